@@ -1,0 +1,136 @@
+/*
+ * quorvan.h - 256-colour graphics on VBE linear-frame-buffer modes.
+ *
+ * Link libquorvan.so (or load it with dlopen) and call the entry points
+ * below. The library keeps one global state; no call takes a handle. A typical
+ * program:
+ *
+ *     GETVBEVER();                       // ends the program without VBE
+ *     SETVESAMODE(0x4101);               // 640 x 480, linear frame buffer
+ *     QV_MODE_INFO *info = GETMODEINFO(0x101);
+ *     SETPARAMS(info->x_resolution, info->y_resolution);
+ *     CREATEVSEG();                      // map the frame buffer
+ *     SETCOL(15); BAR(10, 10, 100, 50);  // draw
+ *     SETMODE(3);                        // back to text mode
+ *
+ * Conventions: coordinates are 16-bit signed; rectangles are two corners,
+ * both included; only sprites and text clip. Strings are length-prefixed:
+ * a length byte, then that many characters, no terminator. Booleans are
+ * bytes, 0 false. The library never touches memory outside the selector it
+ * draws into: pixels that fall outside it are dropped.
+ *
+ * Every entry point can also be found by name with dlsym() or by ordinal with
+ * qv_entry_by_ordinal().
+ */
+#ifndef QUORVAN_H
+#define QUORVAN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define QV_API __attribute__((visibility("default")))
+#else
+#define QV_API
+#endif
+
+/* ---- shared types ------------------------------------------------------ */
+
+/* One palette entry: DAC intensities 0 to 63. */
+typedef struct QV_PALETTE_ENTRY {
+    uint8_t red, green, blue;
+} QV_PALETTE_ENTRY;
+
+/* What GETMAINADDR fills: the addresses of the library's live tables. */
+typedef struct QV_MAIN_ADDR_TABLE {
+    QV_PALETTE_ENTRY *palette;          /* 256 entries, as last sent to the DAC */
+    QV_PALETTE_ENTRY *user_palette;     /* 256 entries */
+    QV_PALETTE_ENTRY *previous_palette; /* 256 entries */
+    uint8_t *color_cube;                /* 4096 cells */
+    uint8_t *user_map;                  /* 256 entries */
+} QV_MAIN_ADDR_TABLE;
+
+/* The leading fields of the 256-byte VBE ModeInfoBlock that GETMODEINFO
+ * returns (little-endian, packed). */
+#pragma pack(push, 1)
+typedef struct QV_MODE_INFO {
+    uint16_t mode_attributes;     /* bit 0 supported, bit 7 linear frame buffer */
+    uint8_t win_a_attributes, win_b_attributes;
+    uint16_t win_granularity, win_size, win_a_segment, win_b_segment;
+    uint32_t win_func_ptr;
+    uint16_t bytes_per_scan_line; /* offset 16 */
+    uint16_t x_resolution, y_resolution;
+    uint8_t x_char_size, y_char_size, number_of_planes, bits_per_pixel;
+    uint8_t number_of_banks, memory_model, bank_size, number_of_image_pages;
+    uint8_t reserved1;
+    uint8_t direct_color_fields[9];
+    uint32_t phys_base_ptr;       /* offset 40 */
+    uint8_t rest[212];
+} QV_MODE_INFO;
+#pragma pack(pop)
+
+/* ---- library frame ----------------------------------------------------- */
+
+/* Module name, "QUORVAN", and its description text. */
+QV_API const char *qv_module_name(void);
+QV_API const char *qv_module_description(void);
+
+/* Entry point with the given ordinal, or NULL for an unused ordinal. Cast
+ * the result to the entry point's type. */
+typedef void (*QV_PROC)(void);
+QV_API QV_PROC qv_entry_by_ordinal(uint16_t ordinal);
+
+/* The export table: number of rows, and row i (0-based) as ordinal and name.
+ * Returns 0 for i out of range. */
+QV_API int qv_export_count(void);
+QV_API int qv_export_at(int i, uint16_t *ordinal, const char **name);
+
+/* Unload notification; returns 1 and changes nothing. */
+QV_API int16_t WEP(int16_t reason);
+
+/* ---- mode set-up and video selector ------------------------------------ */
+
+/* VBE version in BCD (0200h for VBE 2.0). Without VBE firmware it writes
+ * "\aQUORVAN error: VESA BIOS Extention (VBE) not supported!\r\n" and ends
+ * the program with exit code 0. */
+QV_API uint16_t GETVBEVER(void);
+/* VBE 4F02h with the mode unchanged: add bit 14 (4000h) for the linear frame
+ * buffer, bit 15 to keep video memory. */
+QV_API void SETVESAMODE(uint16_t mode);
+/* BIOS set video mode (interrupt 10h, AH = 0). */
+QV_API void SETMODE(uint8_t mode);
+/* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
+QV_API uint16_t GETMODE(void);
+/* Mode information block of `mode`; records its frame-buffer address and
+ * bytes per scan line for drawing. Each call returns a new block that stays
+ * valid for the life of the process. */
+QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
+/* Screen size; makes the logical screen that size and the clip rectangle the
+ * whole screen (right and bottom edges exclusive). */
+QV_API void SETPARAMS(int16_t width, int16_t height);
+/* Logical screen of width x height (call before CREATEVSEG) and a status
+ * area of `status` lines at the bottom of the display (0 or less: none). */
+QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
+/* Maps the frame buffer (logical width x height bytes) and makes the new
+ * selector the one all drawing goes to. Writes one BEL if the selector's
+ * base cannot be set. */
+QV_API uint16_t CREATEVSEG(void);
+/* Display start: first shown pixel x of the scan line and first shown line
+ * y, sent to the firmware unchanged. */
+QV_API void SCROLLTO(int16_t x, int16_t y);
+/* Split screen on (non-zero: the status area of the last SETVIRTUAL shows at
+ * the bottom) or off (only a flag: the split stays on the screen). */
+QV_API void STATUSLINE(uint8_t on);
+/* Current and new drawing selector (for example one of
+ * qv_machine_client_selector() for a buffer of the client's own). */
+QV_API uint16_t GETVSEG(void);
+QV_API void SETVSEG(uint16_t selector);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVAN_H */

@@ -1,0 +1,106 @@
+/*
+ * quorvan/machine.h - the emulated PC behind the library, for hosts, tools
+ * and tests: configure it, look inside it, and control it.
+ *
+ * The library starts on an emulated PC configured from the environment:
+ *   QUORVAN_VBE        none, 1.2, 2.0 (default) or 3.0
+ *   QUORVAN_BIOS_MODE  BIOS video mode at power-on: 0, 1, 2, 3 (default), 7
+ *                      or 0x13, decimal or 0x hex
+ *   QUORVAN_VRAM_MB    video memory in MiB, 1 to 256 (default 8)
+ *   QUORVAN_HEAP_LIMIT bytes the run-time heap may hand out (default: no limit)
+ * qv_machine_restart() starts the library afresh on a machine of your own.
+ *
+ * All functions act on the current machine. They return 0 (or NULL) when the
+ * library runs on a platform other than the emulated PC.
+ */
+#ifndef QUORVAN_MACHINE_H
+#define QUORVAN_MACHINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "quorvan.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct QV_MACHINE_CONFIG {
+    uint16_t vbe_version;      /* 0 = no VBE, 0x0102, 0x0200, 0x0300 */
+    uint8_t bios_mode;         /* BIOS video mode at power-on */
+    uint32_t video_memory_mb;  /* 1 to 256 */
+    uint8_t heap_limited;      /* non-zero: heap_limit applies */
+    uint32_t heap_limit;       /* bytes */
+    uint8_t echo_console;      /* non-zero: console bytes also go to stdout */
+} QV_MACHINE_CONFIG;
+
+/* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on). */
+QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
+/* The defaults with the environment variables applied; an invalid value gets
+ * one line on standard error and the default is kept. */
+QV_API void qv_machine_config_from_env(QV_MACHINE_CONFIG *config);
+/* Builds a new emulated PC and starts the library on it as right after
+ * loading: state zeroed, start-up run. Pointers into the old machine
+ * (GETMODEINFO blocks, selectors) are no longer valid. Returns 0 for a
+ * configuration out of range. */
+QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
+/* The configuration of the current machine. */
+QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
+
+/* Video memory (the linear frame buffer at physical E0000000h). */
+QV_API uint8_t *qv_machine_video_memory(uint32_t *size);
+/* DAC entry `index` as three 6-bit components. */
+QV_API int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]);
+/* CRT controller register `index` (0 to 18h). */
+QV_API uint8_t qv_machine_crtc_register(uint8_t index);
+
+/* What the adapter shows. In a VBE mode, bios_mode is 13h and the BIOS data
+ * area says so too, so that nobody takes the screen for text. */
+typedef struct QV_DISPLAY_STATE {
+    uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode */
+    uint8_t bios_mode;       /* the BIOS data area's mode byte */
+    uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
+    uint16_t width, height;  /* pixels */
+    uint32_t bytes_per_line; /* scan-line length in video memory */
+    uint32_t start_x, start_y;
+    uint16_t line_compare;   /* 10-bit split line */
+} QV_DISPLAY_STATE;
+QV_API int qv_machine_display(QV_DISPLAY_STATE *display);
+
+/* Text screen: the character and attribute at (row, column) of page 0, and
+ * the cursor. */
+QV_API int qv_machine_text_cell(int row, int column, uint8_t *character, uint8_t *attribute);
+QV_API int qv_machine_text_cursor(int *row, int *column);
+
+/* Every byte the library has written to the console since power-on. Copies
+ * up to `capacity` bytes and returns the total count. */
+QV_API size_t qv_machine_console_output(uint8_t *buffer, size_t capacity);
+
+/* Presses Ctrl-Break: a break becomes pending once the library has started. */
+QV_API void qv_machine_press_ctrl_break(void);
+/* Puts a key word into the BIOS keyboard buffer; and whether it is empty. */
+QV_API void qv_machine_push_key(uint16_t key);
+QV_API int qv_machine_keyboard_empty(void);
+
+/* A selector that covers exactly `size` bytes of client memory from `memory`,
+ * for SETVSEG (for example a back buffer). 0 when none can be made. The
+ * memory must stay valid while the selector is used. */
+QV_API uint16_t qv_machine_client_selector(void *memory, uint32_t size);
+/* Base and limit of a selector; 0 for a selector that is not allocated. */
+QV_API int qv_machine_selector_info(uint16_t selector, uint32_t *base, uint32_t *limit);
+/* Number of bytes a selector resolves to: the memory that its base and limit
+ * cover, cut where that memory ends. */
+QV_API uint32_t qv_machine_selector_size(uint16_t selector);
+
+/* The picture the monitor shows: width x height pixels, 8-bit RGB each.
+ * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
+QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
+/* Writes the monitor picture as a PNG file; 0 and one line on standard error
+ * when the file cannot be written (nothing half-written is left). */
+QV_API int qv_machine_save_png(const char *path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVAN_MACHINE_H */

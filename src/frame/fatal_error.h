@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvan {
+
+// Fatal font errors: text mode 3, "\aQUORVAN: " and the message of `code`,
+// then the program ends with exit code 0. Never returns.
+[[noreturn]] void FATALERROR(uint8_t code);
+
+inline constexpr uint8_t kFatalFontNotFound = 1;
+inline constexpr uint8_t kFatalTooManyFonts = 2;
+
+}  // namespace quorvan

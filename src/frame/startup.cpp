@@ -1,0 +1,48 @@
+#include "frame/startup.h"
+
+#include "frame/library_state.h"
+#include "frame/runtime.h"
+#include "platform/emulated/emulated_pc.h"
+#include "platform/platform.h"
+#include "quorvan.h"
+
+namespace quorvan {
+
+namespace {
+
+constexpr uint16_t kGlobalMoveable = 0x0002;
+
+// Used when the kernel cannot supply a start-up block, so that the cube and
+// the cursor always have their memory.
+uint8_t g_spareColorCube[kColorCubeSize];
+uint8_t g_spareCursorSave[kCursorSaveSize];
+
+uint8_t* allocateFixedBlock(uint32_t size, uint8_t* spare) {
+    Platform& pc = platform();
+    uint16_t handle = pc.globalAlloc(kGlobalMoveable, size);
+    void* block = pc.globalLock(handle);
+    return block ? static_cast<uint8_t*>(block) : spare;
+}
+
+}  // namespace
+
+void LIBINIT() {
+    LibraryState& s = state();
+    runtime::startConsole();
+    s.colorCube = allocateFixedBlock(kColorCubeSize, g_spareColorCube);
+    s.fontCount = 0;
+    s.charGap = 1;
+    s.cursorVisible = 0;
+    s.cursorSave = allocateFixedBlock(kCursorSaveSize, g_spareCursorSave);
+}
+
+}  // namespace quorvan
+
+// The loader's view: start-up when the module is loaded, WEP at unload.
+__attribute__((constructor)) static void quorvanLoaded() {
+    quorvan::restartLibrary(quorvan::emulated::createDefaultMachine());
+}
+
+__attribute__((destructor)) static void quorvanUnloaded() { WEP(0); }
+
+extern "C" int16_t WEP(int16_t /*reason*/) { return 1; }

@@ -1,0 +1,18 @@
+// Loading and restarting the library.
+#pragma once
+
+#include <memory>
+
+namespace quorvan {
+
+class Platform;
+
+// The module's start-up routine: console, colour cube, font defaults, cursor
+// save buffer.
+void LIBINIT();
+
+// Starts the library afresh on `machine`: the old machine is released, the
+// state is zeroed and LIBINIT runs, as right after loading.
+void restartLibrary(std::unique_ptr<Platform> machine);
+
+}  // namespace quorvan

@@ -1,0 +1,30 @@
+// The local descriptor table of the DPMI host: data selectors with a base and
+// a limit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quorvan::emulated {
+
+struct Descriptor {
+    uint32_t base = 0;
+    uint32_t limit = 0;  // last reachable offset, after granularity
+};
+
+class DescriptorTable {
+public:
+    // A new selector with base 0 and limit 0, or 0 when the table is full.
+    uint16_t allocate();
+    bool setBase(uint16_t selector, uint32_t base);
+    // Limits of 1 MB and more are page granular: the low 12 bits read as set.
+    bool setLimit(uint16_t selector, uint32_t limit);
+    std::optional<Descriptor> find(uint16_t selector) const;
+
+private:
+    std::optional<size_t> indexOf(uint16_t selector) const;
+    std::vector<Descriptor> entries_;  // entry i has selector ((i + 1) << 3) | 7
+};
+
+}  // namespace quorvan::emulated

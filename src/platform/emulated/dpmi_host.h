@@ -1,0 +1,50 @@
+// DPMI host: conventional-memory blocks with real-mode segments (0100h),
+// real-mode interrupts (0300h), physical mappings of video memory (0800h),
+// segment limits (0008h) and the interrupt flag.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/emulated/descriptor_table.h"
+#include "platform/emulated/linear_address_space.h"
+#include "platform/emulated/physical_memory.h"
+#include "platform/emulated/video_bios.h"
+#include "platform/platform.h"
+
+namespace quorvan::emulated {
+
+class DpmiHost {
+public:
+    DpmiHost(PhysicalMemory& memory, VideoBios& bios);
+
+    DosBlock allocateDosMemory(uint16_t paragraphs);
+    bool simulateRealModeInterrupt(uint8_t vector, RealModeCallRegs& regs);
+    uint32_t mapPhysicalAddress(uint32_t physical, uint32_t size, bool& carry);
+    bool setSegmentLimit(uint16_t selector, uint32_t limit);
+    void setInterruptsEnabled(bool enabled) { interruptsEnabled_ = enabled; }
+    bool interruptsEnabled() const { return interruptsEnabled_; }
+
+    // Backs a fresh linear range with client memory and returns a selector
+    // that covers exactly that memory, or 0 when none can be made.
+    uint16_t selectorForClientMemory(void* memory, uint32_t size);
+
+    std::span<uint8_t> resolve(uint16_t selector) const;
+    DescriptorTable& descriptors() { return descriptors_; }
+    const DescriptorTable& descriptors() const { return descriptors_; }
+
+private:
+    // Conventional memory handed out by 0100h: from segment 1000h up to the
+    // 640 KB line, never given back.
+    static constexpr uint16_t kArenaStart = 0x1000;
+    static constexpr uint16_t kArenaEnd = 0xA000;
+
+    PhysicalMemory& memory_;
+    VideoBios& bios_;
+    DescriptorTable descriptors_;
+    LinearAddressSpace linear_;
+    uint16_t nextSegment_ = kArenaStart;
+    bool interruptsEnabled_ = true;
+};
+
+}  // namespace quorvan::emulated

@@ -1,0 +1,97 @@
+// The emulated PC: the default platform. Video BIOS with VBE, VGA DAC and
+// CRT controller, DPMI host, kernel services, text console, files and heap,
+// each a device of its own; this class wires them to the platform interface.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/emulated/dpmi_host.h"
+#include "platform/emulated/host_files.h"
+#include "platform/emulated/kernel_services.h"
+#include "platform/emulated/machine_config.h"
+#include "platform/emulated/physical_memory.h"
+#include "platform/emulated/run_time_heap.h"
+#include "platform/emulated/text_console.h"
+#include "platform/emulated/vga_crtc.h"
+#include "platform/emulated/vga_dac.h"
+#include "platform/emulated/video_bios.h"
+#include "platform/platform.h"
+
+namespace quorvan::emulated {
+
+class EmulatedPc final : public Platform {
+public:
+    explicit EmulatedPc(const MachineConfig& config);
+    ~EmulatedPc() override;
+    EmulatedPc(const EmulatedPc&) = delete;
+    EmulatedPc& operator=(const EmulatedPc&) = delete;
+
+    // The most recently built machine that is still alive, or null.
+    static EmulatedPc* current();
+
+    // What ending the program does; by default the process exits. Tests
+    // install a handler that throws instead.
+    void setProgramEndHandler(std::function<void(int)> handler) { onProgramEnd_ = std::move(handler); }
+
+    const MachineConfig& config() const { return config_; }
+    PhysicalMemory& memory() { return memory_; }
+    VgaDac& dac() { return dac_; }
+    VgaCrtc& crtc() { return crtc_; }
+    VideoBios& bios() { return bios_; }
+    DpmiHost& dpmi() { return dpmi_; }
+    TextConsole& console() { return console_; }
+    HostFiles& files() { return files_; }
+    RunTimeHeap& heap() { return heap_; }
+
+    // Platform
+    DosBlock dpmiAllocateDosMemory(uint16_t paragraphs) override;
+    bool dpmiSimulateRealModeInterrupt(uint8_t vector, uint8_t flags, uint16_t stackWords,
+                                       RealModeCallRegs& regs) override;
+    uint32_t dpmiMapPhysicalAddress(uint32_t physical, uint32_t size, bool& carry) override;
+    bool dpmiSetSegmentLimit(uint16_t selector, uint32_t limit) override;
+    void disableInterrupts() override { dpmi_.setInterruptsEnabled(false); }
+    void enableInterrupts() override { dpmi_.setInterruptsEnabled(true); }
+    uint16_t allocSelector(uint16_t templateSelector) override { return kernel_.allocSelector(templateSelector); }
+    uint16_t setSelectorBase(uint16_t selector, uint32_t base) override { return kernel_.setSelectorBase(selector, base); }
+    uint16_t globalAlloc(uint16_t flags, uint32_t size) override { return kernel_.globalAlloc(flags, size); }
+    void* globalLock(uint16_t handle) override { return kernel_.globalLock(handle); }
+    void videoInterrupt(RealModeCallRegs& regs) override { bios_.interrupt10(regs); }
+    uint8_t readBiosDataArea(uint16_t offset) override;
+    uint8_t inPort(uint16_t port) override;
+    void outPort(uint16_t port, uint8_t value) override;
+    void outPortString(uint16_t port, std::span<const uint8_t> bytes) override;
+    void inPortString(uint16_t port, std::span<uint8_t> bytes) override;
+    std::span<uint8_t> resolveSelector(uint16_t selector) override { return dpmi_.resolve(selector); }
+    void installBreakHandler() override { console_.installBreakHandler(); }
+    void consoleWrite(std::span<const uint8_t> bytes) override { console_.write(bytes); }
+    bool breakPending() override { return console_.breakPending(); }
+    void clearBreak() override { console_.clearBreak(); }
+    void flushKeyboard() override { console_.flushKeyboard(); }
+    [[noreturn]] void endProgram(int exitCode) override;
+    int fileOpen(const char* name) override { return files_.open(name); }
+    bool fileSeek(int handle, uint32_t position) override { return files_.seek(handle, position); }
+    uint32_t fileRead(int handle, std::span<uint8_t> bytes) override { return files_.read(handle, bytes); }
+    void fileClose(int handle) override { files_.close(handle); }
+    void* heapAllocate(uint32_t size) override { return heap_.allocate(size); }
+
+private:
+    MachineConfig config_;
+    PhysicalMemory memory_;
+    VgaDac dac_;
+    VgaCrtc crtc_;
+    VideoBios bios_;
+    DpmiHost dpmi_;
+    RunTimeHeap heap_;
+    KernelServices kernel_;
+    TextConsole console_;
+    HostFiles files_;
+    std::function<void(int)> onProgramEnd_;
+    bool retraceToggle_ = false;
+};
+
+// The machine the library starts on when it is loaded: configured from the
+// environment, invalid settings reported on standard error.
+std::unique_ptr<Platform> createDefaultMachine();
+
+}  // namespace quorvan::emulated

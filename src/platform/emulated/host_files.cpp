@@ -1,0 +1,48 @@
+#include "platform/emulated/host_files.h"
+
+namespace quorvan::emulated {
+
+HostFiles::~HostFiles() {
+    for (std::FILE* f : files_) {
+        if (f) std::fclose(f);
+    }
+}
+
+int HostFiles::open(const char* name) {
+    if (!name || !*name) return -1;
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return -1;
+    files_.push_back(f);
+    return static_cast<int>(files_.size() - 1);
+}
+
+std::FILE* HostFiles::find(int handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= files_.size()) return nullptr;
+    return files_[static_cast<size_t>(handle)];
+}
+
+bool HostFiles::seek(int handle, uint32_t position) {
+    std::FILE* f = find(handle);
+    return f && std::fseek(f, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+uint32_t HostFiles::read(int handle, std::span<uint8_t> bytes) {
+    std::FILE* f = find(handle);
+    if (!f || bytes.empty()) return 0;
+    return static_cast<uint32_t>(std::fread(bytes.data(), 1, bytes.size(), f));
+}
+
+void HostFiles::close(int handle) {
+    if (std::FILE* f = find(handle)) {
+        std::fclose(f);
+        files_[static_cast<size_t>(handle)] = nullptr;
+    }
+}
+
+int HostFiles::openCount() const {
+    int count = 0;
+    for (std::FILE* f : files_) count += f != nullptr;
+    return count;
+}
+
+}  // namespace quorvan::emulated

@@ -1,0 +1,174 @@
+// The C interface of the emulated PC (quorvan/machine.h).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frame/startup.h"
+#include "platform/emulated/emulated_pc.h"
+#include "platform/emulated/scanout.h"
+#include "present/png_writer.h"
+#include "quorvan/machine.h"
+
+using namespace quorvan;
+using namespace quorvan::emulated;
+
+namespace {
+
+MachineConfig toMachineConfig(const QV_MACHINE_CONFIG& c) {
+    MachineConfig m;
+    m.vbeVersion = c.vbe_version;
+    m.biosMode = c.bios_mode;
+    m.videoMemoryMb = c.video_memory_mb;
+    m.heapLimited = c.heap_limited != 0;
+    m.heapLimit = c.heap_limit;
+    m.echoConsoleToStdout = c.echo_console != 0;
+    return m;
+}
+
+void fromMachineConfig(const MachineConfig& m, QV_MACHINE_CONFIG* c) {
+    c->vbe_version = m.vbeVersion;
+    c->bios_mode = m.biosMode;
+    c->video_memory_mb = m.videoMemoryMb;
+    c->heap_limited = m.heapLimited ? 1 : 0;
+    c->heap_limit = m.heapLimit;
+    c->echo_console = m.echoConsoleToStdout ? 1 : 0;
+}
+
+bool validConfig(const QV_MACHINE_CONFIG& c) {
+    bool vbe = c.vbe_version == 0 || c.vbe_version == 0x0102 || c.vbe_version == 0x0200 || c.vbe_version == 0x0300;
+    return vbe && isSupportedBiosMode(c.bios_mode) && c.video_memory_mb >= 1 && c.video_memory_mb <= 256;
+}
+
+EmulatedPc* pc() { return EmulatedPc::current(); }
+
+}  // namespace
+
+extern "C" {
+
+void qv_machine_default_config(QV_MACHINE_CONFIG* config) {
+    if (config) fromMachineConfig(MachineConfig{}, config);
+}
+
+void qv_machine_config_from_env(QV_MACHINE_CONFIG* config) {
+    if (config) fromMachineConfig(configFromEnvironment(stderr), config);
+}
+
+int qv_machine_restart(const QV_MACHINE_CONFIG* config) {
+    if (!config || !validConfig(*config)) return 0;
+    restartLibrary(std::make_unique<EmulatedPc>(toMachineConfig(*config)));
+    return 1;
+}
+
+int qv_machine_get_config(QV_MACHINE_CONFIG* config) {
+    if (!pc() || !config) return 0;
+    fromMachineConfig(pc()->config(), config);
+    return 1;
+}
+
+uint8_t* qv_machine_video_memory(uint32_t* size) {
+    if (!pc()) return nullptr;
+    if (size) *size = static_cast<uint32_t>(pc()->memory().video.size());
+    return pc()->memory().video.data();
+}
+
+int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]) {
+    if (!pc() || !rgb) return 0;
+    const VgaDac::Color& c = pc()->dac().entry(index);
+    rgb[0] = c.red;
+    rgb[1] = c.green;
+    rgb[2] = c.blue;
+    return 1;
+}
+
+uint8_t qv_machine_crtc_register(uint8_t index) { return pc() ? pc()->crtc().reg(index) : 0; }
+
+int qv_machine_display(QV_DISPLAY_STATE* display) {
+    if (!pc() || !display) return 0;
+    const DisplayState& d = pc()->bios().display();
+    display->graphics = d.kind == DisplayKind::Text ? 0 : d.kind == DisplayKind::Graphics13h ? 1 : 2;
+    display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
+    display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
+    display->width = d.width;
+    display->height = d.height;
+    display->bytes_per_line = d.bytesPerLine;
+    display->start_x = d.startX;
+    display->start_y = d.startY;
+    display->line_compare = pc()->crtc().lineCompare();
+    return 1;
+}
+
+int qv_machine_text_cell(int row, int column, uint8_t* character, uint8_t* attribute) {
+    if (!pc() || row < 0 || row >= 25 || column < 0 || column >= 80) return 0;
+    const DisplayState& d = pc()->bios().display();
+    uint32_t base = d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer;
+    const uint8_t* cell = pc()->memory().conventional.data() + base + (row * d.textColumns + column) * 2;
+    if (character) *character = cell[0];
+    if (attribute) *attribute = cell[1];
+    return 1;
+}
+
+int qv_machine_text_cursor(int* row, int* column) {
+    if (!pc()) return 0;
+    if (column) *column = pc()->memory().bdaByte(kBdaCursorPage0);
+    if (row) *row = pc()->memory().bdaByte(kBdaCursorPage0 + 1);
+    return 1;
+}
+
+size_t qv_machine_console_output(uint8_t* buffer, size_t capacity) {
+    if (!pc()) return 0;
+    const std::vector<uint8_t>& out = pc()->console().output();
+    if (buffer) std::memcpy(buffer, out.data(), std::min(capacity, out.size()));
+    return out.size();
+}
+
+void qv_machine_press_ctrl_break(void) {
+    if (pc()) pc()->console().pressCtrlBreak();
+}
+
+void qv_machine_push_key(uint16_t key) {
+    if (pc()) pc()->console().pushKey(key);
+}
+
+int qv_machine_keyboard_empty(void) { return pc() ? pc()->console().keyboardEmpty() : 0; }
+
+uint16_t qv_machine_client_selector(void* memory, uint32_t size) {
+    return pc() ? pc()->dpmi().selectorForClientMemory(memory, size) : 0;
+}
+
+int qv_machine_selector_info(uint16_t selector, uint32_t* base, uint32_t* limit) {
+    if (!pc()) return 0;
+    std::optional<Descriptor> d = pc()->dpmi().descriptors().find(selector);
+    if (!d) return 0;
+    if (base) *base = d->base;
+    if (limit) *limit = d->limit;
+    return 1;
+}
+
+uint32_t qv_machine_selector_size(uint16_t selector) {
+    return pc() ? static_cast<uint32_t>(pc()->dpmi().resolve(selector).size()) : 0;
+}
+
+int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
+    if (!pc()) return 0;
+    Picture p = scanout(*pc());
+    if (width) *width = p.width;
+    if (height) *height = p.height;
+    if (!rgb) return 1;
+    if (capacity < p.rgb.size()) return 0;
+    std::memcpy(rgb, p.rgb.data(), p.rgb.size());
+    return 1;
+}
+
+int qv_machine_save_png(const char* path) {
+    if (!pc() || !path) return 0;
+    std::string error;
+    if (!present::writePng(path, scanout(*pc()), error)) {
+        std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+}  // extern "C"

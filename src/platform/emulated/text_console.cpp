@@ -1,0 +1,103 @@
+#include "platform/emulated/text_console.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace quorvan::emulated {
+
+namespace {
+
+constexpr unsigned kRows = 25;
+constexpr uint8_t kBlankAttribute = 0x07;
+
+uint16_t loadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void storeWord(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+TextConsole::TextConsole(PhysicalMemory& memory, bool echoToStdout) : memory_(memory), echo_(echoToStdout) {
+    storeWord(memory_.bda() + kBdaKeyboardHead, kBdaKeyboardBuffer);
+    storeWord(memory_.bda() + kBdaKeyboardTail, kBdaKeyboardBuffer);
+}
+
+void TextConsole::write(std::span<const uint8_t> bytes) {
+    output_.insert(output_.end(), bytes.begin(), bytes.end());
+    for (uint8_t byte : bytes) put(byte);
+    if (echo_ && !bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void TextConsole::newLine(uint8_t* screen, unsigned columns, unsigned& row) {
+    if (++row < kRows) return;
+    row = kRows - 1;
+    unsigned lineBytes = columns * 2;
+    std::memmove(screen, screen + lineBytes, lineBytes * (kRows - 1));
+    uint8_t* last = screen + lineBytes * (kRows - 1);
+    for (unsigned i = 0; i < lineBytes; i += 2) {
+        last[i] = ' ';
+        last[i + 1] = kBlankAttribute;
+    }
+}
+
+// Teletype output as BIOS function 0Eh does it: BEL sounds, BS, CR and LF
+// move the cursor, everything else is shown; the screen scrolls at the end.
+// In graphics modes nothing reaches the text screen.
+void TextConsole::put(uint8_t byte) {
+    uint8_t* bda = memory_.bda();
+    uint8_t mode = bda[kBdaVideoMode];
+    if (mode > 3 && mode != 7) return;
+    uint8_t* screen = memory_.conventional.data() + (mode == 7 ? kMonoTextBuffer : kColorTextBuffer);
+    unsigned columns = loadWord(bda + kBdaColumns);
+    if (columns == 0 || columns > 80) columns = 80;
+    unsigned column = bda[kBdaCursorPage0];
+    unsigned row = bda[kBdaCursorPage0 + 1];
+    if (column >= columns) column = columns - 1;
+    if (row >= kRows) row = kRows - 1;
+    switch (byte) {
+        case 0x07: break;
+        case 0x08: if (column > 0) --column; break;
+        case 0x0A: newLine(screen, columns, row); break;
+        case 0x0D: column = 0; break;
+        default:
+            screen[(row * columns + column) * 2] = byte;
+            if (++column == columns) {
+                column = 0;
+                newLine(screen, columns, row);
+            }
+            break;
+    }
+    bda[kBdaCursorPage0] = static_cast<uint8_t>(column);
+    bda[kBdaCursorPage0 + 1] = static_cast<uint8_t>(row);
+}
+
+void TextConsole::pressCtrlBreak() {
+    memory_.bda()[kBdaBreakFlag] |= 0x80;
+    pushKey(0x0000);
+    if (handlerInstalled_) breakPending_ = true;
+}
+
+void TextConsole::pushKey(uint16_t word) {
+    uint8_t* bda = memory_.bda();
+    uint16_t tail = loadWord(bda + kBdaKeyboardTail);
+    uint16_t next = static_cast<uint16_t>(tail + 2 > kBdaKeyboardBuffer + 30 ? kBdaKeyboardBuffer : tail + 2);
+    if (next == loadWord(bda + kBdaKeyboardHead)) return;  // buffer full
+    storeWord(bda + tail, word);
+    storeWord(bda + kBdaKeyboardTail, next);
+}
+
+void TextConsole::flushKeyboard() {
+    uint8_t* bda = memory_.bda();
+    storeWord(bda + kBdaKeyboardHead, loadWord(bda + kBdaKeyboardTail));
+}
+
+bool TextConsole::keyboardEmpty() const {
+    const uint8_t* bda = memory_.conventional.data() + kBiosDataArea;
+    return loadWord(bda + kBdaKeyboardHead) == loadWord(bda + kBdaKeyboardTail);
+}
+
+}  // namespace quorvan::emulated

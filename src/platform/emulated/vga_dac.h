@@ -1,0 +1,50 @@
+// VGA DAC: 256 colour registers of three 6-bit components, reached through
+// the pixel mask (3C6h), read index (3C7h), write index (3C8h) and data
+// (3C9h) ports with the state machine of real hardware.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quorvan::emulated {
+
+class VgaDac {
+public:
+    struct Color {
+        uint8_t red, green, blue;  // 0 to 63
+    };
+
+    VgaDac();
+
+    // Port handlers.
+    void write_p3c6(uint8_t value) { pixelMask_ = value; }
+    uint8_t read_p3c6() const { return pixelMask_; }
+    void write_p3c7(uint8_t value);
+    uint8_t read_p3c7() const;  // DAC state: 00h write mode, 03h read mode
+    void write_p3c8(uint8_t value);
+    uint8_t read_p3c8() const { return writeIndex_; }
+    void write_p3c9(uint8_t value);
+    uint8_t read_p3c9();
+
+    // Loads the BIOS default 256-colour palette.
+    void loadDefaultPalette();
+
+    const Color& entry(uint8_t index) const { return entries_[index]; }
+    void setEntry(uint8_t index, Color c) { entries_[index] = c; }
+    uint8_t pixelMask() const { return pixelMask_; }
+
+    // A 6-bit component as an 8-bit intensity.
+    static uint8_t to8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+private:
+    std::array<Color, 256> entries_{};
+    uint8_t pixelMask_ = 0xFF;
+    uint8_t writeIndex_ = 0;
+    uint8_t readIndex_ = 0;
+    uint8_t writeComponent_ = 0;  // 0 red, 1 green, 2 blue
+    uint8_t readComponent_ = 0;
+    uint8_t latch_[3] = {};
+    bool readMode_ = false;
+};
+
+}  // namespace quorvan::emulated

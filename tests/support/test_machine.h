@@ -1,0 +1,57 @@
+// Test helpers: a fresh emulated PC for every test, optionally behind the
+// recording platform; program ends that throw instead of exiting.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "frame/library_state.h"
+#include "frame/startup.h"
+#include "platform/emulated/emulated_pc.h"
+#include "platform/recording_platform.h"
+
+namespace quorvan::testing {
+
+// Thrown where the client program would end.
+struct ProgramEnded {
+    int exitCode;
+};
+
+inline emulated::MachineConfig quietConfig() {
+    emulated::MachineConfig config;
+    config.echoConsoleToStdout = false;
+    return config;
+}
+
+// Starts the library afresh on a new emulated PC and returns the PC.
+inline emulated::EmulatedPc& startMachine(const emulated::MachineConfig& config = quietConfig()) {
+    auto pc = std::make_unique<emulated::EmulatedPc>(config);
+    emulated::EmulatedPc& ref = *pc;
+    ref.setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
+    restartLibrary(std::move(pc));
+    return ref;
+}
+
+// Starts the library afresh on a new emulated PC behind a recorder. `wrap`
+// can put a test double between the recorder and the PC.
+template <typename Recorder = RecordingPlatform>
+Recorder& startRecordedMachine(const emulated::MachineConfig& config = quietConfig()) {
+    auto pc = std::make_unique<emulated::EmulatedPc>(config);
+    pc->setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
+    auto recorder = std::make_unique<Recorder>(std::move(pc));
+    Recorder& ref = *recorder;
+    restartLibrary(std::move(recorder));
+    return ref;
+}
+
+inline emulated::EmulatedPc& machineOf(RecordingPlatform& recorder) {
+    return static_cast<emulated::EmulatedPc&>(recorder.inner());
+}
+
+// Console bytes written since power-on, as a string.
+inline std::string consoleText(emulated::EmulatedPc& pc) {
+    const auto& out = pc.console().output();
+    return std::string(out.begin(), out.end());
+}
+
+}  // namespace quorvan::testing
