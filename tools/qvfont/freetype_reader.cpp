@@ -7,7 +7,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "conversion_error.h"
 
@@ -15,9 +17,23 @@ namespace qvfont {
 
 namespace {
 
+// FreeType's own error texts, from its error list.
+struct ErrorText {
+    int code;
+    const char* text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const ErrorText kErrorTexts[] =
+#include FT_ERRORS_H
+
 std::string describe(FT_Error error) {
-    const char* text = FT_Error_String(error);
-    return text ? std::string(text) : "FreeType error " + std::to_string(error);
+    for (const ErrorText* e = kErrorTexts; e->text; ++e) {
+        if (e->code == error) return e->text;
+    }
+    return "FreeType error " + std::to_string(error);
 }
 
 // Owners that release FreeType objects also when the constructor throws.
@@ -30,6 +46,19 @@ struct FaceHandle {
     ~FaceHandle() { if (face) FT_Done_Face(face); }
 };
 
+// The format that the data's magic announces, or "" when none is known.
+std::string announcedFormat(const std::vector<uint8_t>& b) {
+    auto startsWith = [&](std::string_view magic) {
+        return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin(),
+                                                      [](char m, uint8_t c) { return static_cast<uint8_t>(m) == c; });
+    };
+    if (startsWith("\x01" "fcp")) return "PCF";
+    if (startsWith("STARTFONT")) return "BDF";
+    if (startsWith(std::string_view("\0\x01\0\0", 4)) || startsWith("true")) return "TrueType or OTB";
+    if (startsWith("OTTO")) return "OpenType";
+    return "";
+}
+
 class FreeTypeSource : public FontSource {
 public:
     FreeTypeSource(std::vector<uint8_t> bytes, const RasterOptions& options)
@@ -38,6 +67,11 @@ public:
         library_ = libraryHandle_.library;
         FT_Error error = FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &faceHandle_.face);
         face_ = faceHandle_.face;
+        const std::string format = announcedFormat(bytes_);
+        if (error != 0 && !format.empty()) {
+            // FreeType names a broken file of a format it knows "unknown".
+            throw ConversionError("malformed or truncated " + format + " font: FreeType cannot read it (" + describe(error) + ")");
+        }
         if (error == FT_Err_Unknown_File_Format) {
             throw ConversionError("not a font format this tool reads (BDF, PCF, OTB, PSF, TTF, OTF)");
         }
