@@ -56,10 +56,11 @@ TEST(GetVbeVer, CallsTheHostInOrderWithInterruptsOffAroundEachStep) {
     EXPECT_EQ(rec.callsOf("dpmi0300")[0].a, 0x10u);
     EXPECT_EQ(rec.callsOf("dpmi0300")[0].b, 0x4F00u);
     const LibraryState& s = state();
-    EXPECT_EQ(s.realModeRegs.edi, 0u);
-    EXPECT_EQ(s.realModeRegs.es, s.transferSegment);
-    EXPECT_EQ(s.realModeRegs.ss, 0);
-    EXPECT_EQ(s.realModeRegs.sp, 0);
+    RealModeCallRegs regs = s.realModeRegs;  // packed: copy before comparing
+    EXPECT_EQ(regs.edi, 0u);
+    EXPECT_EQ(regs.es, s.transferSegment);
+    EXPECT_EQ(regs.ss, 0);
+    EXPECT_EQ(regs.sp, 0);
     // The block the firmware filled is the transfer block.
     EXPECT_EQ(std::memcmp(s.transferBuffer, "VESA", 4), 0);
 }
@@ -74,7 +75,8 @@ TEST(GetModeInfo, CallsTheHostInOrderWithInterruptsOffThroughout) {
     }
     EXPECT_EQ(ops, (std::vector<std::string>{"cli", "dpmi0100", "dpmi0300", "sti"}));
     EXPECT_EQ(rec.callsOf("dpmi0300")[0].b, 0x4F01u);
-    EXPECT_EQ(state().realModeRegs.ecx, 0x101u);
+    uint32_t ecx = state().realModeRegs.ecx;
+    EXPECT_EQ(ecx, 0x101u);
 }
 
 TEST(GetModeInfo, EveryQueryKeepsItsOwnBlock) {

@@ -31,7 +31,9 @@ TEST(ExportTable, OrdinalsAscendAndNamesAreUnique) {
     std::vector<Row> rows = exportRows();
     std::set<std::string> names;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) EXPECT_LT(rows[i - 1].ordinal, rows[i].ordinal) << rows[i].name;
+        if (i > 0) {
+            EXPECT_LT(rows[i - 1].ordinal, rows[i].ordinal) << rows[i].name;
+        }
         EXPECT_TRUE(names.insert(rows[i].name).second) << rows[i].name;
         EXPECT_GE(rows[i].ordinal, 1);
         EXPECT_LE(rows[i].ordinal, 104);
@@ -53,7 +55,9 @@ TEST(ExportTable, TheSharedLibraryFindsEveryEntryByNameAndOrdinal) {
         used.insert(row.ordinal);
     }
     for (uint16_t ordinal = 0; ordinal < 300; ++ordinal) {
-        if (!used.count(ordinal)) EXPECT_EQ(byOrdinal(ordinal), nullptr) << ordinal;
+        if (!used.count(ordinal)) {
+            EXPECT_EQ(byOrdinal(ordinal), nullptr) << ordinal;
+        }
     }
     dlclose(library);
 }

@@ -37,7 +37,9 @@ TEST(DpmiHost, MappingsOutsideVideoMemoryFail) {
         bool carry = false;
         uint32_t linear = pc.dpmiMapPhysicalAddress(c.physical, c.size, carry);
         EXPECT_EQ(carry, !c.ok) << std::hex << c.physical << " " << c.size;
-        if (!c.ok) EXPECT_EQ(linear, c.physical);
+        if (!c.ok) {
+            EXPECT_EQ(linear, c.physical);
+        }
     }
 }
 
