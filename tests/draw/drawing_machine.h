@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "quorvan.h"
 #include "quorvan/machine.h"
@@ -59,6 +62,36 @@ inline int16_t blockHeight(const std::vector<uint8_t>& block) {
     int16_t v;
     std::memcpy(&v, block.data() + 2, 2);
     return v;
+}
+
+}  // namespace quorvan::testing
+
+namespace quorvan::testing {
+
+// Compares two byte ranges and names the first difference.
+inline ::testing::AssertionResult sameBytes(std::span<const uint8_t> actual, std::span<const uint8_t> expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "sizes differ: " << actual.size() << " vs " << expected.size();
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i] && count++ == 0) first = i;
+    if (count == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " bytes differ, first at offset " << first << " (x " << first % kWidth
+                                         << ", y " << first / kWidth << "): " << int(actual[first]) << " instead of "
+                                         << int(expected[first]);
+}
+
+// What a sprite drawn at (x, y) and clipped to columns cx1..cx2-1 and lines
+// cy1..cy2-1 makes of a 640-wide frame, pixel by pixel.
+inline void referenceSprite(std::vector<uint8_t>& frame, int x, int y, const std::vector<uint8_t>& sprite, int cx1,
+                            int cy1, int cx2, int cy2) {
+    int w = blockWidth(sprite), h = blockHeight(sprite);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            int sx = x + i, sy = y + j;
+            uint8_t v = sprite[4 + size_t(j) * w + i];
+            if (v != 0 && sx >= cx1 && sx < cx2 && sy >= cy1 && sy < cy2) frame[size_t(sy) * kWidth + sx] = v;
+        }
 }
 
 }  // namespace quorvan::testing
