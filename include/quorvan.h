@@ -129,6 +129,54 @@ QV_API void STATUSLINE(uint8_t on);
 QV_API uint16_t GETVSEG(void);
 QV_API void SETVSEG(uint16_t selector);
 
+/* ---- drawing ----------------------------------------------------------- */
+
+/* Pixel (x, y) lies at offset y * bytes_per_scan_line + x of the selector's
+ * memory, x and y read as unsigned 16-bit numbers. The primitives and
+ * PUTIMAGE/GETIMAGE do not clip: keep them on the logical screen. */
+
+/* Drawing colour of CLEAR, PUTP, HLINE, VLINE, RECT and BAR. */
+QV_API void SETCOL(uint8_t color);
+/* Background colour: stored only, nothing is drawn with it. */
+QV_API void SETFON(uint8_t color);
+/* Fills the first (video size & ~1) bytes of video memory with the drawing
+ * colour: an odd last byte is left as it was. */
+QV_API void CLEAR(void);
+/* One pixel in the drawing colour. */
+QV_API void PUTP(int16_t x, int16_t y);
+/* Pixels x1 to x2 of line y (x1 <= x2; otherwise nothing). */
+QV_API void HLINE(int16_t x1, int16_t x2, int16_t y);
+/* Lines y1 to y2 of column x (y1 <= y2; otherwise nothing). */
+QV_API void VLINE(int16_t x, int16_t y1, int16_t y2);
+/* Outline of the rectangle with opposite corners (x1, y1) and (x2, y2), in
+ * either order. */
+QV_API void RECT(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Filled rectangle, top left (x1, y1) to bottom right (x2, y2), both
+ * included; reversed corners draw nothing. */
+QV_API void BAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+/* Image and Sprite blocks, in client memory: this header, then width x height
+ * pixel bytes, the top row first. A block with width or height below 1 holds
+ * no pixels. In a Sprite, pixel value 0 is transparent. */
+typedef struct QV_IMAGE_HEADER {
+    int16_t width, height;
+} QV_IMAGE_HEADER;
+
+/* Clip rectangle of PUTSPR (and of text): columns x1 to x2 - 1, lines y1 to
+ * y2 - 1, right and bottom edges exclusive; taken as given. */
+QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Copies the Image block to the screen, top left at (x, y), zeros included;
+ * not clipped. */
+QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
+/* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
+ * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
+ * height; reversed corners: the header only). Pixels that lie outside the
+ * selector's memory leave their buffer bytes as they were. */
+QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
+/* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
+ * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
+QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
+
 #ifdef __cplusplus
 }
 #endif
