@@ -177,6 +177,59 @@ QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffe
  * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
 QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
 
+/* ---- fonts and text ---------------------------------------------------- */
+
+/* Fonts: ten slots, numbered 1 to 10, filled in order and never emptied. A
+ * font image is a 240-byte header (name as a length-prefixed string of up to
+ * 11 characters, cell width, cell height, a reserved byte, bytes per glyph,
+ * 224 advance widths for codes 32..255), then 224 glyphs of bytes-per-glyph
+ * bytes with 2 bits per pixel, four pixels to a byte, the first in the lowest
+ * bits. Every font added becomes the current font. */
+
+/* Loads the font that starts `position` bytes into the file `name` (cut to
+ * 53 characters). With ten fonts loaded it writes
+ * "\aQUORVAN: Error! Too many fonts!\r\n" and ends the program with exit code
+ * 0, before opening anything.
+ * A file that cannot be opened or positioned ends the program the same way
+ * with "Error loading font! File not found!"; so do an empty name, a name
+ * with a zero byte in it and a negative position, which name no file or no
+ * place in one. A position at or past the end is no error: the font's header
+ * reads as zeros. A short file still adds the font; bytes it lacks read as
+ * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
+QV_API void LOADFONT(const uint8_t *name, int32_t position);
+/* Adds the font image at `font`: the header is copied, the glyph data is
+ * used in place (240 bytes in) and must stay valid. Ends the program with
+ * "Error! Too many fonts!" when ten fonts are loaded. */
+QV_API void REGISTERFONT(const void *font);
+/* Makes font `number` current; not checked. While the current number names
+ * no loaded font (0, or above the number of fonts), text draws nothing and
+ * every character measures 0 wide. */
+QV_API void SETFONT(uint8_t number);
+/* Number (1 to 10) of the first font whose name equals `name` exactly (case
+ * counts; name cut to 53 characters), or 0. */
+QV_API int16_t GETFONTNUM(const uint8_t *name);
+
+/* Text colours: glyph value 1 draws `color1`, value 3 `color2`, value 2
+ * `color3` (so a font can shade its edges with values 3 and 2). */
+QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
+/* Pixels added behind every character's advance width (1 at start-up). */
+QV_API void SETFONTMODE(uint8_t gap);
+/* Draws `text` with its top left at (x, y) in three colours; value 0 is
+ * transparent. Each character is drawn as wide as its advance width (columns
+ * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * clipX1..clipX2, the right edge included, unlike sprites; all rows are
+ * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
+ * gap per character, in 16-bit arithmetic. No code is a control character:
+ * codes 0 to 31, which a font has no glyph for, draw nothing and are 0 wide,
+ * so they move x by the gap alone. Glyph bytes that a font's header places
+ * beyond its 224 * bytes-per-glyph bytes of glyph data read as 0. */
+QV_API void WRTSTR(int16_t x, int16_t y, const uint8_t *text);
+/* As WRTSTR in one colour: only glyph value 1 is drawn, in `color1`. */
+QV_API void WRTSTR2(int16_t x, int16_t y, const uint8_t *text);
+/* Width of `text` in pixels: the sum of advance + gap over its characters,
+ * minus one gap, in 16-bit arithmetic; an empty text gives -gap. */
+QV_API int16_t GETSTRLEN(const uint8_t *text);
+
 #ifdef __cplusplus
 }
 #endif
