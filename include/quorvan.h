@@ -229,6 +229,37 @@ QV_API void WRTSTR2(int16_t x, int16_t y, const uint8_t *text);
 /* Width of `text` in pixels: the sum of advance + gap over its characters,
  * minus one gap, in 16-bit arithmetic; an empty text gives -gap. */
 QV_API int16_t GETSTRLEN(const uint8_t *text);
+/* ---- software cursor --------------------------------------------------- */
+
+/* A Sprite drawn over a saved background; the client moves it. The sprite's
+ * top left pixel goes to (cursor x - hot x, cursor y - hot y). The background
+ * is saved in a 1024-byte buffer, one column and one line more than the
+ * sprite: keep (width + 1) * (height + 1) + 4 <= 1024 (30 x 30, 29 x 33).
+ * Beyond that limit the cursor is shown cut: the saved area keeps its width
+ * and as many top lines as fit, and only those lines of the sprite are drawn
+ * (a 32 x 32 sprite shows its top 30 rows); hiding still restores everything.
+ * Hide the cursor before drawing where it is. */
+
+/* Sets sprite and hot spot, centres the cursor and makes the window the
+ * logical screen (x 0 to width, y 0 to height, both included). Draws nothing;
+ * call it while the cursor is hidden. The sprite block must stay valid. */
+QV_API void SETCURSOR(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* Window of the cursor position: x1 to x2, y1 to y2, both included (a
+ * minimum above its maximum gives the maximum); redraws if the cursor moved. */
+QV_API void SETCURSWIN(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Saves the background and draws the cursor, if hidden. */
+QV_API void SHOWCURS(void);
+/* Puts the saved background back, if shown. */
+QV_API void HIDECURS(void);
+/* Moves the cursor to (x, y), kept inside the window; redraws when shown. */
+QV_API void MOVECURS(int16_t x, int16_t y);
+/* Moves the cursor by (dx, dy), 16-bit sums, kept inside the window. */
+QV_API void OFSCURS(int16_t dx, int16_t dy);
+/* Cursor position. */
+QV_API int16_t GETCURSX(void);
+QV_API int16_t GETCURSY(void);
+/* Replaces sprite and hot spot, redrawing when shown. */
+QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
 
 #ifdef __cplusplus
 }
