@@ -260,6 +260,65 @@ QV_API int16_t GETCURSX(void);
 QV_API int16_t GETCURSY(void);
 /* Replaces sprite and hot spot, redrawing when shown. */
 QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* ---- palette and colour ------------------------------------------------ */
+
+/* Palette tables. Components are DAC intensities 0 to 63, stored and sent
+ * unchanged. Matching and the colour cube read components above 63 by the
+ * rules noted at CALCPAL and CALCRGBPAL. */
+
+/* Sets DAC entry `index` to (red, green, blue); the old colour goes to the
+ * previous palette. With recalculate non-zero, re-matches index `index` only:
+ * its remap entry and, if index <= the last user colour, its user colour. */
+QV_API void SETRGBREG(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t recalculate);
+/* Sets all 256 DAC entries from 768 bytes (red, green, blue per entry); the
+ * old palette becomes the previous one. Recalculate non-zero runs CALCPAL.
+ * `colors` may be the table that GETPALETTE returns. */
+QV_API void SETPALETTE(const void *colors, uint8_t recalculate);
+/* Reads all 256 DAC entries into the palette table and returns it (the live
+ * table, the same address on every call). Matches nothing. */
+QV_API QV_PALETTE_ENTRY *GETPALETTE(void);
+/* Installs user colours 0 to n (3 x (n + 1) bytes at `colors`) and matches
+ * each to the nearest palette entry. n = -1 installs none. Entries above n
+ * keep their colours and matches. n above 255 installs 256 colours (the
+ * block must hold 768 bytes); n below -1 installs none, like -1. */
+QV_API void SETUSERPAL(const void *colors, int16_t n);
+/* Fills `block` with the addresses of the live tables: palette, user
+ * palette, previous palette, colour cube, user map. Writes through them take
+ * effect at once; palette changes reach the DAC with the next SETPALETTE. */
+QV_API void GETMAINADDR(QV_MAIN_ADDR_TABLE *block);
+
+/* Matching: each user colour and each old palette index maps to the palette
+ * entry with the least 3 x |dR| + 5 x |dG| + 2 x |dB|, the lowest index on a
+ * tie. An old index whose current entry has all components below 8 maps to 0.
+ * With components above 63 the weighted distance is formed in 16 bits and
+ * compared unsigned; a colour that no entry matches within 10000 maps to 0. */
+
+/* Re-matches every old palette index (previous palette to palette) and user
+ * colours 0 to the last one. */
+QV_API void CALCPAL(void);
+/* Recolours the screen rectangle (x1, y1) to (x2, y2), corners included,
+ * through the remap of the last matching: each pixel p becomes remap[p].
+ * Reversed ranges change nothing; not clipped. */
+QV_API void ADJUSTBAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Drawing colour := the palette index matched to user colour `color`. */
+QV_API void USERCOL(uint8_t color);
+/* Replaces each of the `count` bytes at `pixels` by its user-colour match.
+ * A count of 0 or less changes nothing. */
+QV_API void ADJUST(void *pixels, int32_t count);
+
+/* Inverse colour cube: 16 x 16 x 16 cells, one per upper four bits of each
+ * component, each holding a palette index. */
+
+/* Rebuilds the cube from the palette, growing a region around every entry's
+ * cell ring by ring (nearest in the largest coordinate difference, lowest
+ * index on a tie) up to `max_radius` rings (0 acts as 1). Cells left out hold
+ * 255. Index 255 doubles as the empty mark while building, so a cell won by
+ * entry 255 alone is taken by a farther entry if a later ring reaches it.
+ * Components above 63 count by their low 6 bits. */
+QV_API void CALCRGBPAL(uint8_t max_radius);
+/* Drawing colour := the cube cell of (red, green, blue); call CALCRGBPAL
+ * first. Components above 63 count by their low 6 bits. */
+QV_API void RGBCOL(uint8_t red, uint8_t green, uint8_t blue);
 
 #ifdef __cplusplus
 }
