@@ -44,7 +44,8 @@ inline void referenceDraw(std::vector<uint8_t>& memory, uint64_t limit, const Re
             // Screen column of glyph column j is cx + j; it is written when it
             // lies in clipX1..clipX2.
             int32_t start = cx < t.clipX1 ? t.clipX1 : cx;
-            for (uint32_t j = 0; j < advance; ++j) {
+            // Columns from 16 on are transparent and change nothing.
+            for (uint32_t j = 0; j < advance && j < 16; ++j) {
                 int32_t column = cx + static_cast<int32_t>(j);
                 if (column < t.clipX1 || column > t.clipX2) continue;
                 uint32_t i = static_cast<uint32_t>(column - start);
