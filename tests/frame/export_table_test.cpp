@@ -83,4 +83,24 @@ TEST(ExportTable, NothingElseIsExported) {
     EXPECT_EQ(exported, expected);
 }
 
+TEST(ExportTable, HoldsTheFiftyThreeEntryPointsAndWep) {
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {1, "GETVBEVER"},   {2, "SETVESAMODE"}, {3, "SETMODE"},     {4, "GETMODE"},     {5, "GETMODEINFO"},
+        {6, "SETPARAMS"},   {7, "SETVIRTUAL"},  {8, "CREATEVSEG"},  {9, "SCROLLTO"},    {10, "SETCOL"},
+        {11, "SETFON"},     {12, "CLEAR"},      {13, "PUTP"},       {14, "HLINE"},      {15, "VLINE"},
+        {16, "RECT"},       {17, "BAR"},        {20, "SETRGBREG"},  {21, "SETPALETTE"}, {22, "GETPALETTE"},
+        {23, "SETUSERPAL"}, {24, "CALCRGBPAL"}, {25, "CALCPAL"},    {26, "ADJUSTBAR"},  {27, "USERCOL"},
+        {28, "RGBCOL"},     {29, "ADJUST"},     {30, "PUTIMAGE"},   {31, "GETIMAGE"},   {32, "PUTSPR"},
+        {33, "SETCLIP"},    {40, "LOADFONT"},   {41, "REGISTERFONT"}, {42, "SETFONT"},  {43, "SETFCOL"},
+        {44, "WRTSTR"},     {45, "WRTSTR2"},    {47, "SETFONTMODE"}, {48, "GETSTRLEN"}, {49, "GETFONTNUM"},
+        {60, "SETCURSOR"},  {61, "SETCURSWIN"}, {62, "SHOWCURS"},   {63, "HIDECURS"},   {64, "MOVECURS"},
+        {65, "OFSCURS"},    {66, "GETCURSX"},   {67, "GETCURSY"},   {68, "CHANGECURS"}, {100, "GETMAINADDR"},
+        {101, "GETVSEG"},   {102, "SETVSEG"},   {103, "STATUSLINE"}, {104, "WEP"},
+    };
+    ASSERT_EQ(expected.size(), 54u);
+    std::vector<std::pair<uint16_t, std::string>> actual;
+    for (const Row& row : exportRows()) actual.push_back({row.ordinal, row.name});
+    EXPECT_EQ(actual, expected);
+}
+
 }  // namespace
