@@ -2,6 +2,7 @@
 // one clear line without any output file for a font it cannot convert.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 
 #include "converter.h"
@@ -9,6 +10,10 @@
 #include "font_image.h"
 #include "qvfont/scratch_dir.h"
 #include "qvfont/system_fonts.h"
+#include "frame/library_state.h"
+#include "qvfont/freetype_oracle.h"
+#include "qvfont/text_canvas.h"
+#include "quorvan.h"
 #include "support/child_process.h"
 
 namespace quorvan::testing {
@@ -66,6 +71,31 @@ TEST(QvfontCli, AppendedFontsLieAtThePrintedPositions) {
     EXPECT_EQ(printedPositions(info.output), (std::vector<size_t>{p1[0], p2[0]}));
     EXPECT_NE(info.output.find("name \"Terminus\", cell 8 x 16, 2 bytes per row, 32 bytes per glyph"), std::string::npos) << info.output;
     EXPECT_NE(info.output.find("name \"Helv12\""), std::string::npos) << info.output;
+
+    // LOADFONT at the printed positions gives fonts 1 and 2, which draw as
+    // FreeType draws the original files.
+    uint8_t* video = startTextScreen();
+    ASSERT_NE(video, nullptr);
+    LOADFONT(lengthPrefixed(out).data(), static_cast<int32_t>(p1[0]));
+    LOADFONT(lengthPrefixed(out).data(), static_cast<int32_t>(p2[0]));
+    ASSERT_EQ(state().fontCount, 2);
+    EXPECT_EQ(GETFONTNUM(lengthPrefixed("Terminus").data()), 1);
+    EXPECT_EQ(GETFONTNUM(lengthPrefixed("Helv12").data()), 2);
+    EXPECT_EQ(std::memcmp(&state().fontTable[0].header, terminus.header.data(), 240), 0);
+    EXPECT_EQ(std::memcmp(&state().fontTable[1].header, helvetica.header.data(), 240), 0);
+    const std::vector<TextRun> terminusRuns = {{10, 20, "Terminus: the quick brown fox, 0123456789 {[]}"}};
+    const std::vector<TextRun> helveticaRuns = {{10, 60, "Helvetica: jumps over the lazy dog. \xC4\xD6\xDC\xE9"}};
+    SETFONT(1);
+    writeOneColour(terminusRuns, 1);
+    SETFONT(2);
+    writeOneColour(helveticaRuns, 1);
+    const Canvas fromFile = screenCanvas(video);
+    Canvas expected = renderWithFreeType(terminus16("unicode"), terminusRuns, 1);
+    const Canvas helveticaOnly = renderWithFreeType(kHelvetica12, helveticaRuns, 1);
+    for (size_t i = 0; i < expected.pixels.size(); ++i) {
+        if (helveticaOnly.pixels[i] != kBackground) expected.pixels[i] = helveticaOnly.pixels[i];
+    }
+    EXPECT_EQ(firstDifference(fromFile, expected), "");
 }
 
 TEST(QvfontCli, SeveralInputsGoIntoOneFileInOrder) {

@@ -1,22 +1,58 @@
 #include "qvfont/text_canvas.h"
 
-#include "reference_text.h"
+#include <algorithm>
+#include <cstring>
+
+#include "quorvan.h"
+#include "quorvan/machine.h"
+#include "support/test_machine.h"
 
 namespace quorvan::testing {
 
-Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap) {
-    Canvas canvas;
-    const qvfont::PixelBuffer target{canvas.pixels.data(), kCanvasWidth, kCanvasHeight, kCanvasWidth};
-    for (const TextRun& run : runs) {
-        qvfont::TextStyle style;
-        style.color1 = kInkColor;
-        style.oneColor = true;
-        style.gap = gap;
-        style.clipX1 = run.clipX1;
-        style.clipX2 = run.clipX2;
-        qvfont::drawText(target, font, style, run.x, run.y, run.codes);
+std::vector<uint8_t> lengthPrefixed(const std::string& text) {
+    std::vector<uint8_t> s(1, static_cast<uint8_t>(text.size()));
+    s.insert(s.end(), text.begin(), text.end());
+    return s;
+}
+
+uint8_t* startTextScreen() {
+    startMachine();
+    SETVESAMODE(0x4101);
+    QV_MODE_INFO* info = GETMODEINFO(0x101);
+    SETPARAMS(kCanvasWidth, kCanvasHeight);
+    CREATEVSEG();
+    uint32_t size = 0;
+    uint8_t* video = qv_machine_video_memory(&size);
+    if (!video || info->bytes_per_scan_line != kCanvasWidth || size < static_cast<uint32_t>(kCanvasWidth) * kCanvasHeight) {
+        return nullptr;
     }
+    std::fill(video, video + static_cast<size_t>(kCanvasWidth) * kCanvasHeight, kBackground);
+    return video;
+}
+
+Canvas screenCanvas(const uint8_t* video) {
+    Canvas canvas;
+    std::memcpy(canvas.pixels.data(), video, canvas.pixels.size());
     return canvas;
+}
+
+void writeOneColour(const std::vector<TextRun>& runs, int gap) {
+    SETFONTMODE(static_cast<uint8_t>(gap));
+    SETFCOL(kInkColor, kInkColor ^ 1, kInkColor ^ 2);
+    for (const TextRun& run : runs) {
+        // Text clips to clipX1..clipX2 with the right edge included.
+        SETCLIP(static_cast<int16_t>(run.clipX1), 0, static_cast<int16_t>(run.clipX2), kCanvasHeight);
+        WRTSTR2(static_cast<int16_t>(run.x), static_cast<int16_t>(run.y), lengthPrefixed(run.codes).data());
+    }
+}
+
+Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap) {
+    uint8_t* video = startTextScreen();
+    if (!video) return {};
+    const std::vector<uint8_t> block = font.bytes();  // used in place while drawing
+    REGISTERFONT(block.data());
+    writeOneColour(runs, gap);
+    return screenCanvas(video);
 }
 
 std::string firstDifference(const Canvas& actual, const Canvas& expected) {

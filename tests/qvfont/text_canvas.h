@@ -1,5 +1,6 @@
-// A screen of 8-bit pixels that one-colour text is drawn into, the way a
-// client draws it, and a readable first difference between two screens.
+// A screen of 8-bit pixels that one-colour text is drawn into by the
+// library's WRTSTR2, the way a client draws it, and a readable first
+// difference between two screens.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,18 @@ struct TextRun {
     int clipX1 = 0, clipX2 = kCanvasWidth - 1;
 };
 
-// One-colour text (value 1 in kInkColor) with character gap `gap`.
+// A fresh emulated PC in 640 x 480 with the screen filled with kBackground;
+// its video memory, or null when the mode cannot be set.
+uint8_t* startTextScreen();
+Canvas screenCanvas(const uint8_t* video);
+std::vector<uint8_t> lengthPrefixed(const std::string& text);
+
+// The runs written with WRTSTR2 (value 1 in kInkColor) in the current font,
+// with character gap `gap`.
+void writeOneColour(const std::vector<TextRun>& runs, int gap);
+
+// The font registered from memory on a fresh screen and the runs written
+// with WRTSTR2.
 Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap);
 
 // "" when equal; else the first differing pixel and the count.

@@ -3,13 +3,14 @@
 #include <quorvan.h>
 #include <quorvan/machine.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "code_page.h"
 #include "conversion_error.h"
 #include "file_bytes.h"
 #include "font_image.h"
-#include "reference_text.h"
 
 namespace qvfont {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr uint16_t kMode = 0x101;  // 640 x 480, 256 colours
 constexpr uint16_t kLinearFrameBuffer = 0x4000;
 // Default palette: black ground, white ink, light and dark grey blends.
+constexpr uint8_t kGroundColor = 0;
 constexpr uint8_t kInkColor = 15, kDarkBlendColor = 7, kLightBlendColor = 8;
 constexpr int kMargin = 8;
 
@@ -44,30 +46,29 @@ int runPreview(const std::string& fontPath, size_t position, const std::string& 
     SETPARAMS(static_cast<int16_t>(info->x_resolution), static_cast<int16_t>(info->y_resolution));
     CREATEVSEG();
 
-    uint32_t size = 0;
-    uint8_t* video = qv_machine_video_memory(&size);
-    const int width = info->x_resolution, height = info->y_resolution, pitch = info->bytes_per_scan_line;
-    if (!video || size < static_cast<uint32_t>(pitch) * height) {
-        std::fprintf(stderr, "qvfont: the emulated adapter has no video memory for the preview\n");
-        return 1;
-    }
-    const PixelBuffer screen{video, width, height, pitch};
-    TextStyle style;
-    style.color1 = kInkColor;
-    style.color2 = kDarkBlendColor;
-    style.color3 = kLightBlendColor;
-    style.clipX1 = 0;
-    style.clipX2 = width - 1;
+    const int width = info->x_resolution, height = info->y_resolution;
+    SETCOL(kGroundColor);
+    CLEAR();
+    // Text clips with its right edge included: keep it on the screen.
+    SETCLIP(0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height));
+    const std::vector<uint8_t> block = font.bytes();  // registered fonts are used in place
+    REGISTERFONT(block.data());
+    SETFCOL(kInkColor, kDarkBlendColor, kLightBlendColor);
 
+    auto write = [](int x, int y, const std::string& codes) {
+        std::vector<uint8_t> text(1, static_cast<uint8_t>(std::min<size_t>(codes.size(), 255)));
+        text.insert(text.end(), codes.begin(), codes.begin() + text[0]);
+        WRTSTR(static_cast<int16_t>(x), static_cast<int16_t>(y), text.data());
+    };
     const int lineStep = font.cellHeight() + 4;
     int y = kMargin;
-    drawText(screen, font, style, kMargin, y, codes);
+    write(kMargin, y, codes);
     y += 2 * lineStep;
     // Every code of the font, 32 to a line.
     for (int first = 32; first < 256 && y + font.cellHeight() <= height; first += 32, y += lineStep) {
         std::string line;
         for (int c = first; c < first + 32; ++c) line += static_cast<char>(c);
-        drawText(screen, font, style, kMargin, y, line);
+        write(kMargin, y, line);
     }
     return qv_machine_save_png(pngPath.c_str()) ? 0 : 1;
 }
