@@ -49,7 +49,8 @@ TEST_P(QvfontCodePage, UnicodeFontThroughTableMatchesNativeFont) {
 // 80h..9Fh, which a Unicode font has none for, and their ink moves the cell.)
 INSTANTIATE_TEST_SUITE_P(TerminusCharsets, QvfontCodePage,
                          ::testing::Values(CodePageCase{"CP437", "ibm437"}, CodePageCase{"CP850", "ibm850"},
-                                           CodePageCase{"CP866", "ibm866"}, CodePageCase{"CP1251", "cp1251"}),
+                                           CodePageCase{"CP866", "ibm866"}, CodePageCase{"CP1251", "cp1251"},
+                                           CodePageCase{"KOI8-R", "koi8-r"}),
                          [](const auto& info) {
                              std::string n = info.param.codePage;
                              std::erase(n, '-');
