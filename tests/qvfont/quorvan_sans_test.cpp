@@ -44,8 +44,11 @@ TEST(QuorvanSans, CoversPrintableAsciiProportionally) {
 }
 
 TEST(QuorvanSans, LoadsAndMeasuresThroughTheLibrary) {
+    // LOADFONT cuts file names to 53 characters: load a copy at a short path.
+    ScratchDir dir;
+    dir.write("sans.qvf", fileBytes(QUORVAN_SANS_FONT));
     ASSERT_NE(startTextScreen(), nullptr);
-    LOADFONT(lengthPrefixed(QUORVAN_SANS_FONT).data(), 0);
+    LOADFONT(lengthPrefixed(dir.file("sans.qvf")).data(), 0);
     ASSERT_EQ(state().fontCount, 1);
     EXPECT_EQ(GETFONTNUM(lengthPrefixed("QuorvanSans").data()), 1);
     // "Hi": H is 6 wide, i 1, with the gap of 1 between them.
