@@ -110,6 +110,18 @@ TEST(QvfontReaders, BdfPlainAndGzippedGiveThePcfFont) {
     EXPECT_EQ(convert(dir.file("helv.bdf.gz"), "ISO-8859-1").bytes(), fromPcf);
 }
 
+TEST(QvfontReaders, OpenTypeBitmapStrikeGivesThePcfFont) {
+    REQUIRE_FONT_FILE(kTerminusOtb);
+    REQUIRE_FONT_FILE(terminus16("unicode"));
+    EXPECT_EQ(convert(kTerminusOtb, "CP437", 16).bytes(), convert(terminus16("unicode")).bytes());
+    try {
+        convert(kTerminusOtb, "CP437", 13);
+        FAIL() << "a strike that the font lacks was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("no strike of 13 pixels in this bitmap font (it has 12, 14, 16"), std::string::npos) << e.what();
+    }
+}
+
 TEST(QvfontReaders, OutlinesInMonoAndAntiAliased) {
     REQUIRE_FONT_FILE(kDejaVuSans);
     const qvfont::FontImage mono = convert(kDejaVuSans, "CP437", 12);

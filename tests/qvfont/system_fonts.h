@@ -20,6 +20,8 @@ inline const std::string kHelvetica12 = k75dpiFonts + "helvR12-ISO8859-1.pcf.gz"
 // console-setup-linux: PSF1 with a Unicode table, PSF2 16 x 32.
 inline const std::string kVgaPsf1 = kConsoleFonts + "Uni2-VGA16.psf.gz";
 inline const std::string kTerminusPsf2 = kConsoleFonts + "Lat15-Terminus32x16.psf.gz";
+// fonts-terminus-otb: the Terminus strikes as OpenType bitmaps.
+inline const std::string kTerminusOtb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
 // fonts-dejavu-core: an outline font.
 inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
