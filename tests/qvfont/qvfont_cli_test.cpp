@@ -98,6 +98,22 @@ TEST(QvfontCli, AppendedFontsLieAtThePrintedPositions) {
     EXPECT_EQ(firstDifference(fromFile, expected), "");
 }
 
+TEST(QvfontCli, InfoListsTheSoundFontsBeforeABrokenOne) {
+    ScratchDir dir;
+    const std::string out = dir.file("fonts.qvf");
+    const std::string source = QUORVAN_SOURCE_DIR "/fonts/quorvan-sans-8x16.txt";
+    ASSERT_EQ(qvfont({"convert", source, source, "-o", out}).exitCode, 0);
+    std::vector<uint8_t> bytes = fileBytes(out);
+    const size_t second = bytes.size() / 2;
+    bytes.resize(bytes.size() - 100);
+    dir.write("cut.qvf", bytes);
+    const ChildResult r = qvfont({"info", dir.file("cut.qvf")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(printedPositions(r.output), std::vector<size_t>{0});
+    EXPECT_EQ(r.errors, "qvfont: " + dir.file("cut.qvf") + ": font 2 at byte position " + std::to_string(second) +
+                            ": truncated glyph data (7068 of 7168 bytes)\n");
+}
+
 TEST(QvfontCli, SeveralInputsGoIntoOneFileInOrder) {
     REQUIRE_FONT_FILE(terminus16("ibm437"));
     REQUIRE_FONT_FILE(kVgaPsf1);

@@ -46,8 +46,11 @@ void setPixel(FontImage& font, uint8_t code, int row, int column, uint8_t value)
     font.glyphData.at(at) = static_cast<uint8_t>((font.glyphData.at(at) & ~(3 << shift)) | ((value & 3) << shift));
 }
 
-std::vector<ParsedFont> parseFontFile(const std::vector<uint8_t>& bytes) {
-    std::vector<ParsedFont> fonts;
+namespace {
+
+// Adds the fonts of `bytes` one by one, so that those before a broken one
+// are kept when it throws.
+void appendFonts(const std::vector<uint8_t>& bytes, std::vector<ParsedFont>& fonts) {
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t left = bytes.size() - at;
@@ -74,6 +77,24 @@ std::vector<ParsedFont> parseFontFile(const std::vector<uint8_t>& bytes) {
         at += kHeaderSize + glyphBytes;
         fonts.push_back(std::move(font));
     }
+}
+
+}  // namespace
+
+std::vector<ParsedFont> parseFontFilePrefix(const std::vector<uint8_t>& bytes, std::string& error) {
+    std::vector<ParsedFont> fonts;
+    error.clear();
+    try {
+        appendFonts(bytes, fonts);
+    } catch (const ConversionError& e) {
+        error = e.what();
+    }
+    return fonts;
+}
+
+std::vector<ParsedFont> parseFontFile(const std::vector<uint8_t>& bytes) {
+    std::vector<ParsedFont> fonts;
+    appendFonts(bytes, fonts);
     return fonts;
 }
 

@@ -51,5 +51,8 @@ struct ParsedFont {
 // Splits a file of fonts laid one behind the other. Throws ConversionError
 // for one that is cut short or whose header is impossible.
 std::vector<ParsedFont> parseFontFile(const std::vector<uint8_t>& bytes);
+// As parseFontFile, but keeps the fonts before a broken one and puts the
+// cause into `error` (empty when the whole file is sound).
+std::vector<ParsedFont> parseFontFilePrefix(const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace qvfont

@@ -126,9 +126,12 @@ int convert(const std::vector<std::string>& args) {
 int info(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage("info takes one font file");
     try {
-        const auto fonts = qvfont::parseFontFile(qvfont::readExistingFile(args[0]));
-        if (fonts.empty()) throw qvfont::ConversionError("empty or missing file");
+        // The sound fonts before a broken one are listed, then the cause.
+        std::string broken;
+        const auto fonts = qvfont::parseFontFilePrefix(qvfont::readExistingFile(args[0]), broken);
+        if (fonts.empty() && broken.empty()) throw qvfont::ConversionError("empty or missing file");
         std::fputs(qvfont::describeFonts(fonts).c_str(), stdout);
+        if (!broken.empty()) throw qvfont::ConversionError(broken);
         return 0;
     } catch (const qvfont::ConversionError& e) {
         std::fprintf(stderr, "qvfont: %s: %s\n", args[0].c_str(), e.what());
