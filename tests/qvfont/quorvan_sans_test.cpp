@@ -1,4 +1,5 @@
-// The project's own font, as the build made it from fonts/quorvan-sans-8x16.txt.
+// The project's own font, as the build made it from fonts/quorvan-sans-8x16.txt:
+// printable ASCII and a few Latin letters, in CP437.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -32,7 +33,8 @@ TEST(QuorvanSans, CoversPrintableAsciiProportionally) {
             EXPECT_EQ(ink > 0, code != ' ') << "code " << code;
             advances.insert(font.advance(c));
         } else {
-            EXPECT_EQ(font.advance(c), 0) << "code " << code;
+            // The few Latin letters beyond ASCII, at their CP437 codes.
+            EXPECT_EQ(ink > 0, font.advance(c) > 0) << "code " << code;
         }
         // Ink stays inside the advance: nothing is cut when drawn. (Columns
         // from the cell width on belong to the next row's bytes.)
@@ -41,6 +43,9 @@ TEST(QuorvanSans, CoversPrintableAsciiProportionally) {
         }
     }
     EXPECT_GE(advances.size(), 5u) << "a proportional font";
+    for (uint8_t code : {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1, 0x82, 0x8A, 0x85, 0x87, 0xA4, 0xF8, 0xF1}) {
+        EXPECT_GT(font.advance(code), 0) << "code " << int(code);
+    }
 }
 
 TEST(QuorvanSans, LoadsAndMeasuresThroughTheLibrary) {
