@@ -47,13 +47,8 @@ int convert(const std::vector<std::string>& args) {
     bool append = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
-        };
         if (a == "--size" || a == "--codepage" || a == "--name" || a == "-o") {
-            const std::string* v = value(a.c_str());
+            const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
             if (!v) return usage(a + " needs a value");
             long long n = 0;
             if (a == "--size") {
