@@ -177,6 +177,58 @@ QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffe
  * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
 QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
 
+/* ---- fonts and text ---------------------------------------------------- */
+
+/* Fonts: ten slots, numbered 1 to 10, filled in order and never emptied. A
+ * font image is a 240-byte header (name as a length-prefixed string of up to
+ * 11 characters, cell width, cell height, a reserved byte, bytes per glyph,
+ * 224 advance widths for codes 32..255), then 224 glyphs of bytes-per-glyph
+ * bytes with 2 bits per pixel, four pixels to a byte, the first in the lowest
+ * bits. Every font added becomes the current font. */
+
+/* Loads the font that starts `position` bytes into the file `name` (cut to
+ * 53 characters). With ten fonts loaded it writes
+ * "\aQUORVAN: Error! Too many fonts!\r\n" and ends the program with exit code
+ * 0, before opening anything.
+ * A file that cannot be opened or positioned ends the program the same way
+ * with "Error loading font! File not found!"; so do an empty name, a name
+ * with a zero byte in it and a negative position, which name no file or no
+ * place in one. A position at or past the end is no error: the font's header
+ * reads as zeros. A short file still adds the font; bytes it lacks read as
+ * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
+QV_API void LOADFONT(const uint8_t *name, int32_t position);
+/* Adds the font image at `font`: the header is copied, the glyph data is
+ * used in place (240 bytes in) and must stay valid. Ends the program with
+ * "Error! Too many fonts!" when ten fonts are loaded. */
+QV_API void REGISTERFONT(const void *font);
+/* Makes font `number` current; not checked. While the current number names
+ * no loaded font (0, or above the number of fonts), text draws nothing and
+ * every character measures 0 wide. */
+QV_API void SETFONT(uint8_t number);
+/* Number (1 to 10) of the first font whose name equals `name` exactly (case
+ * counts; name cut to 53 characters), or 0. */
+QV_API int16_t GETFONTNUM(const uint8_t *name);
+
+/* Text colours: glyph value 1 draws `color1`, value 3 `color2`, value 2
+ * `color3` (so a font can shade its edges with values 3 and 2). */
+QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
+/* Pixels added behind every character's advance width (1 at start-up). */
+QV_API void SETFONTMODE(uint8_t gap);
+/* Draws `text` with its top left at (x, y) in three colours; value 0 is
+ * transparent. Each character is drawn as wide as its advance width (columns
+ * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * clipX1..clipX2, the right edge included, unlike sprites; all rows are
+ * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
+ * gap per character, in 16-bit arithmetic. No code is a control character:
+ * codes 0 to 31, which a font has no glyph for, draw nothing and are 0 wide,
+ * so they move x by the gap alone. Glyph bytes that a font's header places
+ * beyond its 224 * bytes-per-glyph bytes of glyph data read as 0. */
+QV_API void WRTSTR(int16_t x, int16_t y, const uint8_t *text);
+/* As WRTSTR in one colour: only glyph value 1 is drawn, in `color1`. */
+QV_API void WRTSTR2(int16_t x, int16_t y, const uint8_t *text);
+/* Width of `text` in pixels: the sum of advance + gap over its characters,
+ * minus one gap, in 16-bit arithmetic; an empty text gives -gap. */
+QV_API int16_t GETSTRLEN(const uint8_t *text);
 /* ---- software cursor --------------------------------------------------- */
 
 /* A Sprite drawn over a saved background; the client moves it. The sprite's
@@ -208,6 +260,65 @@ QV_API int16_t GETCURSX(void);
 QV_API int16_t GETCURSY(void);
 /* Replaces sprite and hot spot, redrawing when shown. */
 QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* ---- palette and colour ------------------------------------------------ */
+
+/* Palette tables. Components are DAC intensities 0 to 63, stored and sent
+ * unchanged. Matching and the colour cube read components above 63 by the
+ * rules noted at CALCPAL and CALCRGBPAL. */
+
+/* Sets DAC entry `index` to (red, green, blue); the old colour goes to the
+ * previous palette. With recalculate non-zero, re-matches index `index` only:
+ * its remap entry and, if index <= the last user colour, its user colour. */
+QV_API void SETRGBREG(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t recalculate);
+/* Sets all 256 DAC entries from 768 bytes (red, green, blue per entry); the
+ * old palette becomes the previous one. Recalculate non-zero runs CALCPAL.
+ * `colors` may be the table that GETPALETTE returns. */
+QV_API void SETPALETTE(const void *colors, uint8_t recalculate);
+/* Reads all 256 DAC entries into the palette table and returns it (the live
+ * table, the same address on every call). Matches nothing. */
+QV_API QV_PALETTE_ENTRY *GETPALETTE(void);
+/* Installs user colours 0 to n (3 x (n + 1) bytes at `colors`) and matches
+ * each to the nearest palette entry. n = -1 installs none. Entries above n
+ * keep their colours and matches. n above 255 installs 256 colours (the
+ * block must hold 768 bytes); n below -1 installs none, like -1. */
+QV_API void SETUSERPAL(const void *colors, int16_t n);
+/* Fills `block` with the addresses of the live tables: palette, user
+ * palette, previous palette, colour cube, user map. Writes through them take
+ * effect at once; palette changes reach the DAC with the next SETPALETTE. */
+QV_API void GETMAINADDR(QV_MAIN_ADDR_TABLE *block);
+
+/* Matching: each user colour and each old palette index maps to the palette
+ * entry with the least 3 x |dR| + 5 x |dG| + 2 x |dB|, the lowest index on a
+ * tie. An old index whose current entry has all components below 8 maps to 0.
+ * With components above 63 the weighted distance is formed in 16 bits and
+ * compared unsigned; a colour that no entry matches within 10000 maps to 0. */
+
+/* Re-matches every old palette index (previous palette to palette) and user
+ * colours 0 to the last one. */
+QV_API void CALCPAL(void);
+/* Recolours the screen rectangle (x1, y1) to (x2, y2), corners included,
+ * through the remap of the last matching: each pixel p becomes remap[p].
+ * Reversed ranges change nothing; not clipped. */
+QV_API void ADJUSTBAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Drawing colour := the palette index matched to user colour `color`. */
+QV_API void USERCOL(uint8_t color);
+/* Replaces each of the `count` bytes at `pixels` by its user-colour match.
+ * A count of 0 or less changes nothing. */
+QV_API void ADJUST(void *pixels, int32_t count);
+
+/* Inverse colour cube: 16 x 16 x 16 cells, one per upper four bits of each
+ * component, each holding a palette index. */
+
+/* Rebuilds the cube from the palette, growing a region around every entry's
+ * cell ring by ring (nearest in the largest coordinate difference, lowest
+ * index on a tie) up to `max_radius` rings (0 acts as 1). Cells left out hold
+ * 255. Index 255 doubles as the empty mark while building, so a cell won by
+ * entry 255 alone is taken by a farther entry if a later ring reaches it.
+ * Components above 63 count by their low 6 bits. */
+QV_API void CALCRGBPAL(uint8_t max_radius);
+/* Drawing colour := the cube cell of (red, green, blue); call CALCRGBPAL
+ * first. Components above 63 count by their low 6 bits. */
+QV_API void RGBCOL(uint8_t red, uint8_t green, uint8_t blue);
 
 #ifdef __cplusplus
 }
