@@ -1,5 +1,8 @@
 // Image blocks to and from the screen, unclipped and opaque: each row one
-// block copy, cut to the memory behind the video selector.
+// block copy, cut to the memory behind the video selector. Rows are copied one
+// by one even when they follow each other directly: a single copy of a whole
+// frame takes the C library's string-instruction path, which some CPUs run
+// several times slower for some source and destination alignments.
 #include <cstring>
 
 #include "draw/video_memory.h"

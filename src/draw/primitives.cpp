@@ -14,15 +14,41 @@ using quorvan::draw::VideoMemory;
 
 namespace {
 
+// memset for the short runs of small bars and lines, where a library call per
+// row costs more than the bytes: two overlapping stores cover 4 to 32 bytes.
+inline void fillRun(uint8_t* p, uint8_t color, uint32_t n) {
+    if (n > 32) {
+        std::memset(p, color, n);
+    } else if (n >= 8) {
+        const uint64_t v = 0x0101010101010101ull * color;
+        uint8_t* end = p + n;
+        if (n > 16) {
+            std::memcpy(p, &v, 8);
+            std::memcpy(p + 8, &v, 8);
+            std::memcpy(end - 16, &v, 8);
+            std::memcpy(end - 8, &v, 8);
+        } else {
+            std::memcpy(p, &v, 8);
+            std::memcpy(end - 8, &v, 8);
+        }
+    } else if (n >= 4) {
+        const uint32_t v = 0x01010101u * color;
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) p[i] = color;
+    }
+}
+
 // `rows` runs of `cols` bytes of the drawing colour from pixel (x, y), each
 // run one line below the previous one. cols and rows below 1 draw nothing.
 void fillRows(int16_t x, int16_t y, int32_t cols, int32_t rows) {
     if (cols < 1 || rows < 1) return;
     VideoMemory video = VideoMemory::current();
     uint8_t color = state().drawColor;
-    video.forEachRow(pixelOffset(x, y, video.bytesPerLine()), static_cast<uint32_t>(cols),
+    video.forEachRun(pixelOffset(x, y, video.bytesPerLine()), static_cast<uint32_t>(cols),
                      static_cast<uint32_t>(rows), video.bytesPerLine(),
-                     [color](uint64_t, Run run) { std::memset(run.pixels, color, run.count); });
+                     [color](uint64_t, Run run) { fillRun(run.pixels, color, run.count); });
 }
 
 }  // namespace

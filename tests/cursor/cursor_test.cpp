@@ -222,6 +222,22 @@ TEST(Cursor, WindowRedrawsOnlyWhenThePositionChanges) {
     }
 }
 
+TEST(Cursor, SetcursorWhileShownChangesFieldsOnly) {
+    std::span<uint8_t> video = startPatterned();
+    const std::vector<uint8_t> before = frameOf(video);
+    std::vector<uint8_t> first = cursorSprite(16, 16), second = cursorSprite(8, 8);
+    SETCURSOR(0, 0, first.data());
+    MOVECURS(100, 100);
+    SHOWCURS();
+    const std::vector<uint8_t> shown = frameOf(video);
+    SETCURSOR(0, 0, second.data());
+    EXPECT_TRUE(sameBytes(frameOf(video), shown));
+    EXPECT_TRUE(state().cursorVisible);
+    EXPECT_EQ(position(), Position(320, 240));
+    HIDECURS();  // puts back what was saved at (100, 100)
+    EXPECT_TRUE(sameBytes(frameOf(video), before));
+}
+
 // The save buffer is replaced by one with guard bytes behind its 1024 bytes.
 struct GuardedSave {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(kCursorSaveSize + 4096, 0xC5);

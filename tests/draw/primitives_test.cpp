@@ -68,6 +68,23 @@ TEST(Primitives, WriteExactlyTheirPixels) {
     }
 }
 
+TEST(Primitives, RunsOfEveryShortLengthStopAtTheirEnds) {
+    // Short runs are written with overlapping word stores: every length and
+    // start alignment must still cover exactly its pixels.
+    std::span<uint8_t> video = startDrawingMachine();
+    for (int16_t start = 0; start < 8; ++start)
+        for (int16_t n = 1; n <= 70; ++n) {
+            std::fill(video.begin(), video.begin() + 3 * kWidth, 0xEE);
+            SETCOL(uint8_t(n));
+            BAR(int16_t(100 + start), 1, int16_t(100 + start + n - 1), 2);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    bool inside = y >= 1 && x >= 100 + start && x < 100 + start + n;
+                    ASSERT_EQ(video[at(x, y)], inside ? n : 0xEE) << "start " << start << ", length " << n << ", x " << x;
+                }
+        }
+}
+
 TEST(Primitives, ColourStaysUntilSetAgain) {
     std::span<uint8_t> video = startDrawingMachine();
     std::memset(video.data(), 0xFF, 8);
