@@ -117,10 +117,14 @@ TEST(FastPaths, CubeBuildMatchesTheStraightforwardBuild) {
         for (int radius : radii) {
             uint8_t expected[4096], actual[4096];
             reference::buildCube(p.palette.data(), static_cast<uint8_t>(radius), expected);
-            std::memset(actual, 0x5A, sizeof actual);
-            palette::buildColorCube(p.palette.data(), static_cast<uint8_t>(radius), actual);
-            for (int cell = 0; cell < 4096; ++cell)
-                ASSERT_EQ(actual[cell], expected[cell]) << "radius " << radius << " cell " << cell;
+            for (palette::CubeKernel kernel : {palette::CubeKernel::Portable, palette::CubeKernel::Sse2}) {
+                if (!palette::cubeKernelAvailable(kernel)) continue;
+                std::memset(actual, 0x5A, sizeof actual);
+                palette::buildColorCubeWith(kernel, p.palette.data(), static_cast<uint8_t>(radius), actual);
+                for (int cell = 0; cell < 4096; ++cell)
+                    ASSERT_EQ(actual[cell], expected[cell])
+                        << "kernel " << int(kernel) << " radius " << radius << " cell " << cell;
+            }
         }
     }
 }
