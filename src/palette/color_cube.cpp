@@ -8,10 +8,13 @@
 //   The members' stamps of the own cell matter only through what the cell
 //   looks like to other groups: it holds the lowest member from that
 //   member's turn on, and the highest member once the pass ends.
-// - Which cells look empty (hold 0FFh) is kept as a bit per cell, 16 bits per
-//   line of blue, plus a bit per line that still has one. A ring is walked
-//   line by line, and only lines that still hold an empty cell are looked at;
-//   each is one mask operation.
+// - The first pass starts from an empty cube, so each cell's value follows
+//   from its neighbourhood alone (see firstPass).
+// - Later passes keep a bit per cell that looks empty (holds 0FFh), 16 bits
+//   per line of blue, and a bit per line that has one. A ring is walked line
+//   by line with one mask operation per line, skipping planes without empty
+//   cells; once only a few empty cells are left, each group tests those
+//   instead of walking its ring.
 #include "palette/color_cube.h"
 
 #include <algorithm>
@@ -96,7 +99,7 @@ constexpr uint16_t bitIf(int position) { return position >= 0 && position <= 15 
 void leastLabelAroundPortable(const int16_t* labels, uint8_t* out) {
     // One axis at a time over grids with a border of kNoLabel.
     static constexpr int N = 18;
-    static int16_t alongBlue[N][N][16], alongGreen[N][16][16];
+    int16_t alongBlue[N][N][16], alongGreen[N][16][16];
     for (int r = 0; r < N; ++r)
         for (int g = 0; g < N; ++g)
             for (int b = 0; b < 16; ++b) {
@@ -110,7 +113,8 @@ void leastLabelAroundPortable(const int16_t* labels, uint8_t* out) {
     for (int r = 0; r < N; ++r)
         for (int g = 0; g < 16; ++g)
             for (int b = 0; b < 16; ++b)
-                alongGreen[r][g][b] = std::min(std::min(alongBlue[r][g][b], alongBlue[r][g + 1][b]), alongBlue[r][g + 2][b]);
+                alongGreen[r][g][b] =
+                    std::min(std::min(alongBlue[r][g][b], alongBlue[r][g + 1][b]), alongBlue[r][g + 2][b]);
     for (int r = 0; r < 16; ++r)
         for (int g = 0; g < 16; ++g)
             for (int b = 0; b < 16; ++b) {
@@ -152,12 +156,14 @@ void leastLabelAroundSse2(const int16_t* labels, uint8_t* out) {
                     _mm_min_epi16(a.high, _mm_min_epi16(b.high, c.high))};
     };
     for (int r = 0; r < N; ++r)
-        for (int g = 0; g < 16; ++g) alongGreen[r][g] = least3(alongBlue[r][g], alongBlue[r][g + 1], alongBlue[r][g + 2]);
+        for (int g = 0; g < 16; ++g)
+            alongGreen[r][g] = least3(alongBlue[r][g], alongBlue[r][g + 1], alongBlue[r][g + 2]);
     for (int r = 0; r < 16; ++r)
         for (int g = 0; g < 16; ++g) {
             const Line least = least3(alongGreen[r][g], alongGreen[r + 1][g], alongGreen[r + 2][g]);
             // Labels are 0 to 255; the saturating pack turns kNoLabel into 0FFh.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r * 16 + g) * 16), _mm_packus_epi16(least.low, least.high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r * 16 + g) * 16),
+                             _mm_packus_epi16(least.low, least.high));
         }
 }
 #endif
@@ -250,7 +256,8 @@ private:
         int linesLeft = 0;
         for (int r = 0; r < 16; ++r) {
             uint16_t lines = 0;
-            for (int g = 0; g < 16; ++g) lines = static_cast<uint16_t>(lines | (emptyInLine_[r * 16 + g] ? 1u << g : 0u));
+            for (int g = 0; g < 16; ++g)
+                lines = static_cast<uint16_t>(lines | (emptyInLine_[r * 16 + g] ? 1u << g : 0u));
             linesWithEmpty_[r] = lines;
             linesLeft += bitCount(lines);
         }
