@@ -129,6 +129,137 @@ QV_API void STATUSLINE(uint8_t on);
 QV_API uint16_t GETVSEG(void);
 QV_API void SETVSEG(uint16_t selector);
 
+/* ---- drawing ----------------------------------------------------------- */
+
+/* Pixel (x, y) lies at offset y * bytes_per_scan_line + x of the selector's
+ * memory, x and y read as unsigned 16-bit numbers. The primitives and
+ * PUTIMAGE/GETIMAGE do not clip: keep them on the logical screen. */
+
+/* Drawing colour of CLEAR, PUTP, HLINE, VLINE, RECT and BAR. */
+QV_API void SETCOL(uint8_t color);
+/* Background colour: stored only, nothing is drawn with it. */
+QV_API void SETFON(uint8_t color);
+/* Fills the first (video size & ~1) bytes of video memory with the drawing
+ * colour: an odd last byte is left as it was. */
+QV_API void CLEAR(void);
+/* One pixel in the drawing colour. */
+QV_API void PUTP(int16_t x, int16_t y);
+/* Pixels x1 to x2 of line y (x1 <= x2; otherwise nothing). */
+QV_API void HLINE(int16_t x1, int16_t x2, int16_t y);
+/* Lines y1 to y2 of column x (y1 <= y2; otherwise nothing). */
+QV_API void VLINE(int16_t x, int16_t y1, int16_t y2);
+/* Outline of the rectangle with opposite corners (x1, y1) and (x2, y2), in
+ * either order. */
+QV_API void RECT(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Filled rectangle, top left (x1, y1) to bottom right (x2, y2), both
+ * included; reversed corners draw nothing. */
+QV_API void BAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+/* Image and Sprite blocks, in client memory: this header, then width x height
+ * pixel bytes, the top row first. A block with width or height below 1 holds
+ * no pixels. In a Sprite, pixel value 0 is transparent. */
+typedef struct QV_IMAGE_HEADER {
+    int16_t width, height;
+} QV_IMAGE_HEADER;
+
+/* Clip rectangle of PUTSPR (and of text): columns x1 to x2 - 1, lines y1 to
+ * y2 - 1, right and bottom edges exclusive; taken as given. */
+QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Copies the Image block to the screen, top left at (x, y), zeros included;
+ * not clipped. */
+QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
+/* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
+ * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
+ * height; reversed corners: the header only). Pixels that lie outside the
+ * selector's memory leave their buffer bytes as they were. */
+QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
+/* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
+ * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
+QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
+
+/* ---- fonts and text ---------------------------------------------------- */
+
+/* Fonts: ten slots, numbered 1 to 10, filled in order and never emptied. A
+ * font image is a 240-byte header (name as a length-prefixed string of up to
+ * 11 characters, cell width, cell height, a reserved byte, bytes per glyph,
+ * 224 advance widths for codes 32..255), then 224 glyphs of bytes-per-glyph
+ * bytes with 2 bits per pixel, four pixels to a byte, the first in the lowest
+ * bits. Every font added becomes the current font. */
+
+/* Loads the font that starts `position` bytes into the file `name` (cut to
+ * 53 characters). With ten fonts loaded it writes
+ * "\aQUORVAN: Error! Too many fonts!\r\n" and ends the program with exit code
+ * 0, before opening anything.
+ * A file that cannot be opened or positioned ends the program the same way
+ * with "Error loading font! File not found!"; so do an empty name, a name
+ * with a zero byte in it and a negative position, which name no file or no
+ * place in one. A position at or past the end is no error: the font's header
+ * reads as zeros. A short file still adds the font; bytes it lacks read as
+ * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
+QV_API void LOADFONT(const uint8_t *name, int32_t position);
+/* Adds the font image at `font`: the header is copied, the glyph data is
+ * used in place (240 bytes in) and must stay valid. Ends the program with
+ * "Error! Too many fonts!" when ten fonts are loaded. */
+QV_API void REGISTERFONT(const void *font);
+/* Makes font `number` current; not checked. While the current number names
+ * no loaded font (0, or above the number of fonts), text draws nothing and
+ * every character measures 0 wide. */
+QV_API void SETFONT(uint8_t number);
+/* Number (1 to 10) of the first font whose name equals `name` exactly (case
+ * counts; name cut to 53 characters), or 0. */
+QV_API int16_t GETFONTNUM(const uint8_t *name);
+
+/* Text colours: glyph value 1 draws `color1`, value 3 `color2`, value 2
+ * `color3` (so a font can shade its edges with values 3 and 2). */
+QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
+/* Pixels added behind every character's advance width (1 at start-up). */
+QV_API void SETFONTMODE(uint8_t gap);
+/* Draws `text` with its top left at (x, y) in three colours; value 0 is
+ * transparent. Each character is drawn as wide as its advance width (columns
+ * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * clipX1..clipX2, the right edge included, unlike sprites; all rows are
+ * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
+ * gap per character, in 16-bit arithmetic. No code is a control character:
+ * codes 0 to 31, which a font has no glyph for, draw nothing and are 0 wide,
+ * so they move x by the gap alone. Glyph bytes that a font's header places
+ * beyond its 224 * bytes-per-glyph bytes of glyph data read as 0. */
+QV_API void WRTSTR(int16_t x, int16_t y, const uint8_t *text);
+/* As WRTSTR in one colour: only glyph value 1 is drawn, in `color1`. */
+QV_API void WRTSTR2(int16_t x, int16_t y, const uint8_t *text);
+/* Width of `text` in pixels: the sum of advance + gap over its characters,
+ * minus one gap, in 16-bit arithmetic; an empty text gives -gap. */
+QV_API int16_t GETSTRLEN(const uint8_t *text);
+/* ---- software cursor --------------------------------------------------- */
+
+/* A Sprite drawn over a saved background; the client moves it. The sprite's
+ * top left pixel goes to (cursor x - hot x, cursor y - hot y). The background
+ * is saved in a 1024-byte buffer, one column and one line more than the
+ * sprite: keep (width + 1) * (height + 1) + 4 <= 1024 (30 x 30, 29 x 33).
+ * Beyond that limit the cursor is shown cut: the saved area keeps its width
+ * and as many top lines as fit, and only those lines of the sprite are drawn
+ * (a 32 x 32 sprite shows its top 30 rows); hiding still restores everything.
+ * Hide the cursor before drawing where it is. */
+
+/* Sets sprite and hot spot, centres the cursor and makes the window the
+ * logical screen (x 0 to width, y 0 to height, both included). Draws nothing;
+ * call it while the cursor is hidden. The sprite block must stay valid. */
+QV_API void SETCURSOR(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* Window of the cursor position: x1 to x2, y1 to y2, both included (a
+ * minimum above its maximum gives the maximum); redraws if the cursor moved. */
+QV_API void SETCURSWIN(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Saves the background and draws the cursor, if hidden. */
+QV_API void SHOWCURS(void);
+/* Puts the saved background back, if shown. */
+QV_API void HIDECURS(void);
+/* Moves the cursor to (x, y), kept inside the window; redraws when shown. */
+QV_API void MOVECURS(int16_t x, int16_t y);
+/* Moves the cursor by (dx, dy), 16-bit sums, kept inside the window. */
+QV_API void OFSCURS(int16_t dx, int16_t dy);
+/* Cursor position. */
+QV_API int16_t GETCURSX(void);
+QV_API int16_t GETCURSY(void);
+/* Replaces sprite and hot spot, redrawing when shown. */
+QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
 /* ---- palette and colour ------------------------------------------------ */
 
 /* Palette tables. Components are DAC intensities 0 to 63, stored and sent

@@ -65,6 +65,21 @@ public:
         }
     }
 
+    // Like forEachRow, for callers whose source (if any) also runs on without
+    // gaps: when the rows follow each other directly (stride == count) and no
+    // row start wraps past 4 GB, they are visited as one run from row 0, so a
+    // whole-width bar is one fill.
+    template <typename Visit>
+    void forEachRun(uint32_t firstOffset, uint64_t count, uint64_t rows, uint32_t stride, Visit&& visit) const {
+        if (count == 0 || rows == 0 || bytes_.empty()) return;
+        if (stride == count && uint64_t{firstOffset} + count * rows <= (uint64_t{1} << 32)) {
+            Run run = cut(firstOffset, count * rows);
+            if (run.count != 0) visit(uint64_t{0}, run);
+            return;
+        }
+        forEachRow(firstOffset, count, rows, stride, visit);
+    }
+
 private:
     std::span<uint8_t> bytes_;
     uint32_t bytesPerLine_;

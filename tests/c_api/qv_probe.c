@@ -20,6 +20,14 @@ static void *entry(const char *name) {
     return p;
 }
 
+/* A C string as a length-prefixed string, cut to 255 characters. */
+static void to_length_string(uint8_t out[256], const char *text) {
+    size_t length = strlen(text);
+    if (length > 255) length = 255;
+    out[0] = (uint8_t)length;
+    memcpy(out + 1, text, length);
+}
+
 int main(int argc, char **argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: qv_probe SCENARIO [ARG]\n");
@@ -57,6 +65,16 @@ int main(int argc, char **argv) {
         ((int (*)(QV_MACHINE_CONFIG *))entry("qv_machine_get_config"))(&c);
         fprintf(stderr, "vbe %04X mode %u vram %u heap %u %u\n", c.vbe_version, c.bios_mode, c.video_memory_mb,
                 c.heap_limited, c.heap_limit);
+        return 42;
+    }
+    if (strcmp(scenario, "loadfont") == 0 && argc >= 5) {
+        /* loadfont FILE POSITION NAME: loads one font as a client does and
+         * reports the number GETFONTNUM finds for NAME. */
+        uint8_t file[256], name[256];
+        to_length_string(file, argv[2]);
+        to_length_string(name, argv[4]);
+        ((void (*)(const uint8_t *, int32_t))entry("LOADFONT"))(file, (int32_t)strtol(argv[3], NULL, 0));
+        fprintf(stderr, "font %d\n", ((int16_t(*)(const uint8_t *))entry("GETFONTNUM"))(name));
         return 42;
     }
     fprintf(stderr, "qv_probe: unknown scenario %s\n", scenario);

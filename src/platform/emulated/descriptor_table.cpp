@@ -37,9 +37,13 @@ bool DescriptorTable::setLimit(uint16_t selector, uint32_t limit) {
 }
 
 std::optional<Descriptor> DescriptorTable::find(uint16_t selector) const {
+    const Descriptor* d = lookup(selector);
+    return d ? std::optional<Descriptor>(*d) : std::nullopt;
+}
+
+const Descriptor* DescriptorTable::lookup(uint16_t selector) const {
     std::optional<size_t> i = indexOf(selector);
-    if (!i) return std::nullopt;
-    return entries_[*i];
+    return i ? &entries_[*i] : nullptr;
 }
 
 }  // namespace quorvan::emulated

@@ -21,6 +21,8 @@ public:
     // Limits of 1 MB and more are page granular: the low 12 bits read as set.
     bool setLimit(uint16_t selector, uint32_t limit);
     std::optional<Descriptor> find(uint16_t selector) const;
+    // The same without a copy, for the per-call selector resolution.
+    const Descriptor* lookup(uint16_t selector) const;
 
 private:
     std::optional<size_t> indexOf(uint16_t selector) const;

@@ -57,7 +57,7 @@ uint16_t DpmiHost::selectorForClientMemory(void* memory, uint32_t size) {
 }
 
 std::span<uint8_t> DpmiHost::resolve(uint16_t selector) const {
-    std::optional<Descriptor> d = descriptors_.find(selector);
+    const Descriptor* d = descriptors_.lookup(selector);
     if (!d) return {};
     return linear_.resolve(d->base, uint64_t{d->limit} + 1);
 }

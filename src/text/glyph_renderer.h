@@ -1,0 +1,121 @@
+// The glyph renderer shared by three-colour and one-colour text.
+//
+// A glyph is drawn at (x, y) with as many columns as its advance width, cut
+// to the columns clipX1..clipX2 (both included); all cellHeight rows are
+// written from row y down. Row r of the glyph is the little-endian 32-bit
+// word at its first byte, two bits per column, so columns from 16 on are
+// transparent. Glyph bytes beyond the font's 224 * bytesPerGlyph bytes of
+// glyph data are never read and count as 0, and every destination row is cut
+// to the memory of the video selector.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/video_memory.h"
+#include "frame/int16.h"
+#include "frame/library_state.h"
+#include "text/font_table.h"
+
+namespace quorvan::text {
+
+enum class TextColors { kThree, kOne };
+
+// What a run of glyphs is drawn into and with: settled once per string.
+struct GlyphCanvas {
+    draw::VideoMemory memory;
+    const FontRecord* font;  // null: no loaded font, nothing is drawn
+    uint32_t glyphBytes;     // size of the font's glyph data
+    int32_t clipLeft;        // first column text may write
+    int32_t clipRight;       // last column text may write
+
+    static GlyphCanvas current() {
+        const LibraryState& s = state();
+        const FontRecord* font = currentFontRecord();
+        uint32_t bytes = font && font->glyphs ? glyphDataSize(font->header) : 0;
+        return {draw::VideoMemory::current(), font, bytes, s.clipX1, s.clipX2};
+    }
+};
+
+// The row word of glyph data that begins `at` bytes into it, with the bytes
+// beyond the glyph data as 0.
+inline uint32_t clampedGlyphWord(const uint8_t* glyphs, uint32_t size, uint32_t at) {
+    if (at >= size) return 0;
+    uint32_t word = 0;
+    uint32_t available = size - at < 4 ? size - at : 4;
+    for (uint32_t k = 0; k < available; ++k) word |= uint32_t{glyphs[at + k]} << (8 * k);
+    return word;
+}
+
+// The colour written for each glyph value; `ink[v]` for v in 1..3.
+template <TextColors Colors>
+inline void writeRow(uint8_t* pixels, uint32_t count, uint32_t word, const uint8_t* ink) {
+    for (uint32_t i = 0; i < count && word != 0; ++i, word >>= 2) {
+        uint32_t value = word & 3u;
+        if constexpr (Colors == TextColors::kThree) {
+            if (value != 0) pixels[i] = ink[value];
+        } else {
+            if (value == 1) pixels[i] = ink[1];
+        }
+    }
+}
+
+template <TextColors Colors>
+void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
+    const FontRecord* font = canvas.font;
+    if (!font || code < kFirstCode) return;
+    const FontHeader& header = font->header;
+    int32_t advance = header.advance[code - kFirstCode];
+
+    // Horizontal clipping, settled before any pixel.
+    int32_t left = canvas.clipLeft;
+    int32_t right = canvas.clipRight;
+    if (x + advance <= left || x > right) return;
+    int32_t skip = x < left ? left - x : 0;
+    int32_t start = x + skip;
+    int32_t width = advance - skip;
+    if (start + width - 1 > right) width = right - start + 1;
+    if (width <= 0 || header.cellHeight == 0) return;
+    // Columns from 16 on are transparent: they need no visit.
+    if (skip >= 16) return;
+    uint32_t columns = static_cast<uint32_t>(width < 16 - skip ? width : 16 - skip);
+
+    const uint8_t ink[4] = {0, state().fontColor1, state().fontColor3, state().fontColor2};
+    const uint32_t shift = 2u * static_cast<uint32_t>(skip);
+    const uint32_t rows = header.cellHeight;
+    const uint32_t rowBytes = header.cellWidth / 4u;
+    const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
+    const uint8_t* glyphs = font->glyphs;
+    const uint32_t glyphBytes = canvas.glyphBytes;
+    const bool glyphInside = glyphStart + (rows - 1) * rowBytes + 4 <= glyphBytes;
+
+    const draw::VideoMemory& memory = canvas.memory;
+    const uint32_t stride = memory.bytesPerLine();
+    const uint32_t first = draw::pixelOffset(wrap16(start), y, stride);
+    const uint64_t size = memory.bytes().size();
+    const bool targetInside = uint64_t{first} + uint64_t{rows - 1} * stride + columns <= size;
+
+    if (glyphInside && targetInside) {
+        // Fast path: every row word and every destination pixel is in range.
+        uint8_t* target = memory.bytes().data();
+        for (uint32_t r = 0; r < rows; ++r) {
+            uint32_t word = loadLe32(glyphs + glyphStart + r * rowBytes) >> shift;
+            writeRow<Colors>(target + first + uint64_t{r} * stride, columns, word, ink);
+        }
+        return;
+    }
+
+    uint32_t offset = first;
+    for (uint32_t r = 0; r < rows; ++r, offset += stride) {
+        draw::Run run = memory.cut(offset, columns);
+        if (run.count == 0) continue;
+        uint32_t word = clampedGlyphWord(glyphs, glyphBytes, glyphStart + r * rowBytes) >> shift;
+        writeRow<Colors>(run.pixels, run.count, word, ink);
+    }
+}
+
+// The internal glyph routines: one character at (x, y) in the current font
+// and the current text colours.
+void DRAWCHAR(int16_t x, int16_t y, uint8_t code);
+void DRAWCHAR2(int16_t x, int16_t y, uint8_t code);
+
+}  // namespace quorvan::text
