@@ -21,4 +21,10 @@ constexpr unsigned cubeCell(uint8_t red, uint8_t green, uint8_t blue) {
 // `maxRadius` (0 acts as 1); 0FFh marks an empty cell and is also index 255.
 void buildColorCube(const PaletteEntry* palette, uint8_t maxRadius, uint8_t* cube);
 
+// The build with the line operations done one cell at a time (Portable) or
+// sixteen at a time (Sse2, on machines compiled for SSE2). Same cells.
+enum class CubeKernel { Portable, Sse2 };
+bool cubeKernelAvailable(CubeKernel kernel);
+void buildColorCubeWith(CubeKernel kernel, const PaletteEntry* palette, uint8_t maxRadius, uint8_t* cube);
+
 }  // namespace quorvan::palette

@@ -38,7 +38,7 @@ void SETPALETTE(const void* colors, uint8_t recalculate) {
     std::memcpy(s.previousPalette, s.palette, sizeof s.palette);
     // memmove: `colors` may be the palette table itself.
     std::memmove(s.palette, colors, sizeof s.palette);
-    palette::writeDac(0, bytesOf(s.palette, 256));
+    palette::writeDac(0, {static_cast<const uint8_t*>(colors), sizeof s.palette});
     if (recalculate) palette::matchAll();
 }
 

@@ -6,7 +6,14 @@
 
 namespace quorvan::palette {
 
-// bytes[i] := table[bytes[i]] for i = 0 to count - 1.
+// bytes[i] := table[bytes[i]] for i = 0 to count - 1, with the fastest form
+// this machine runs.
 void recolor(uint8_t* bytes, size_t count, const uint8_t (&table)[256]);
+
+// The forms: one lookup per byte, and 32 bytes at a time with AVX2
+// (available where the machine has it). Same bytes.
+enum class RecolorKernel { Portable, Avx2 };
+bool recolorKernelAvailable(RecolorKernel kernel);
+void recolorWith(RecolorKernel kernel, uint8_t* bytes, size_t count, const uint8_t (&table)[256]);
 
 }  // namespace quorvan::palette

@@ -9,6 +9,7 @@
 #include "palette/color_cube.h"
 #include "palette/nearest_scan.h"
 #include "palette/palette_fixtures.h"
+#include "palette/recolor.h"
 #include "palette/palette_test_support.h"
 #include "palette/reference_palette.h"
 
@@ -117,10 +118,35 @@ TEST(FastPaths, CubeBuildMatchesTheStraightforwardBuild) {
         for (int radius : radii) {
             uint8_t expected[4096], actual[4096];
             reference::buildCube(p.palette.data(), static_cast<uint8_t>(radius), expected);
-            std::memset(actual, 0x5A, sizeof actual);
-            palette::buildColorCube(p.palette.data(), static_cast<uint8_t>(radius), actual);
-            for (int cell = 0; cell < 4096; ++cell)
-                ASSERT_EQ(actual[cell], expected[cell]) << "radius " << radius << " cell " << cell;
+            for (palette::CubeKernel kernel : {palette::CubeKernel::Portable, palette::CubeKernel::Sse2}) {
+                if (!palette::cubeKernelAvailable(kernel)) continue;
+                std::memset(actual, 0x5A, sizeof actual);
+                palette::buildColorCubeWith(kernel, p.palette.data(), static_cast<uint8_t>(radius), actual);
+                for (int cell = 0; cell < 4096; ++cell)
+                    ASSERT_EQ(actual[cell], expected[cell])
+                        << "kernel " << int(kernel) << " radius " << radius << " cell " << cell;
+            }
+        }
+    }
+}
+
+TEST(FastPaths, EveryRecolorKernelMatchesAPlainLookup) {
+    std::mt19937 rng(kSeed + 3);
+    SCOPED_TRACE("seed " + std::to_string(kSeed + 3));
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 300), start(0, 31);
+    for (int round = 0; round < 200; ++round) {
+        uint8_t table[256];
+        for (uint8_t& t : table) t = static_cast<uint8_t>(byte(rng));
+        std::vector<uint8_t> original(400);
+        for (uint8_t& b : original) b = static_cast<uint8_t>(byte(rng));
+        const size_t from = static_cast<size_t>(start(rng)), count = static_cast<size_t>(length(rng));
+        std::vector<uint8_t> expected = original;
+        for (size_t i = from; i < from + count; ++i) expected[i] = table[expected[i]];
+        for (palette::RecolorKernel kernel : {palette::RecolorKernel::Portable, palette::RecolorKernel::Avx2}) {
+            if (!palette::recolorKernelAvailable(kernel)) continue;
+            std::vector<uint8_t> actual = original;
+            palette::recolorWith(kernel, actual.data() + from, count, table);
+            ASSERT_EQ(actual, expected) << "kernel " << int(kernel) << " from " << from << " count " << count;
         }
     }
 }
