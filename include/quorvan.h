@@ -129,6 +129,54 @@ QV_API void STATUSLINE(uint8_t on);
 QV_API uint16_t GETVSEG(void);
 QV_API void SETVSEG(uint16_t selector);
 
+/* ---- drawing ----------------------------------------------------------- */
+
+/* Pixel (x, y) lies at offset y * bytes_per_scan_line + x of the selector's
+ * memory, x and y read as unsigned 16-bit numbers. The primitives and
+ * PUTIMAGE/GETIMAGE do not clip: keep them on the logical screen. */
+
+/* Drawing colour of CLEAR, PUTP, HLINE, VLINE, RECT and BAR. */
+QV_API void SETCOL(uint8_t color);
+/* Background colour: stored only, nothing is drawn with it. */
+QV_API void SETFON(uint8_t color);
+/* Fills the first (video size & ~1) bytes of video memory with the drawing
+ * colour: an odd last byte is left as it was. */
+QV_API void CLEAR(void);
+/* One pixel in the drawing colour. */
+QV_API void PUTP(int16_t x, int16_t y);
+/* Pixels x1 to x2 of line y (x1 <= x2; otherwise nothing). */
+QV_API void HLINE(int16_t x1, int16_t x2, int16_t y);
+/* Lines y1 to y2 of column x (y1 <= y2; otherwise nothing). */
+QV_API void VLINE(int16_t x, int16_t y1, int16_t y2);
+/* Outline of the rectangle with opposite corners (x1, y1) and (x2, y2), in
+ * either order. */
+QV_API void RECT(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Filled rectangle, top left (x1, y1) to bottom right (x2, y2), both
+ * included; reversed corners draw nothing. */
+QV_API void BAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+/* Image and Sprite blocks, in client memory: this header, then width x height
+ * pixel bytes, the top row first. A block with width or height below 1 holds
+ * no pixels. In a Sprite, pixel value 0 is transparent. */
+typedef struct QV_IMAGE_HEADER {
+    int16_t width, height;
+} QV_IMAGE_HEADER;
+
+/* Clip rectangle of PUTSPR (and of text): columns x1 to x2 - 1, lines y1 to
+ * y2 - 1, right and bottom edges exclusive; taken as given. */
+QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Copies the Image block to the screen, top left at (x, y), zeros included;
+ * not clipped. */
+QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
+/* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
+ * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
+ * height; reversed corners: the header only). Pixels that lie outside the
+ * selector's memory leave their buffer bytes as they were. */
+QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
+/* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
+ * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
+QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
+
 /* ---- fonts and text ---------------------------------------------------- */
 
 /* Fonts: ten slots, numbered 1 to 10, filled in order and never emptied. A
@@ -139,9 +187,9 @@ QV_API void SETVSEG(uint16_t selector);
  * bits. Every font added becomes the current font. */
 
 /* Loads the font that starts `position` bytes into the file `name` (cut to
- * 53 characters). With ten fonts loaded it writes "QUORVAN: Error! Too many
- * fonts!
-" and ends the program with exit code 0, before opening anything.
+ * 53 characters). With ten fonts loaded it writes
+ * "\aQUORVAN: Error! Too many fonts!\r\n" and ends the program with exit code
+ * 0, before opening anything.
  * A file that cannot be opened or positioned ends the program the same way
  * with "Error loading font! File not found!"; so do an empty name, a name
  * with a zero byte in it and a negative position, which name no file or no
@@ -181,6 +229,96 @@ QV_API void WRTSTR2(int16_t x, int16_t y, const uint8_t *text);
 /* Width of `text` in pixels: the sum of advance + gap over its characters,
  * minus one gap, in 16-bit arithmetic; an empty text gives -gap. */
 QV_API int16_t GETSTRLEN(const uint8_t *text);
+/* ---- software cursor --------------------------------------------------- */
+
+/* A Sprite drawn over a saved background; the client moves it. The sprite's
+ * top left pixel goes to (cursor x - hot x, cursor y - hot y). The background
+ * is saved in a 1024-byte buffer, one column and one line more than the
+ * sprite: keep (width + 1) * (height + 1) + 4 <= 1024 (30 x 30, 29 x 33).
+ * Beyond that limit the cursor is shown cut: the saved area keeps its width
+ * and as many top lines as fit, and only those lines of the sprite are drawn
+ * (a 32 x 32 sprite shows its top 30 rows); hiding still restores everything.
+ * Hide the cursor before drawing where it is. */
+
+/* Sets sprite and hot spot, centres the cursor and makes the window the
+ * logical screen (x 0 to width, y 0 to height, both included). Draws nothing;
+ * call it while the cursor is hidden. The sprite block must stay valid. */
+QV_API void SETCURSOR(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* Window of the cursor position: x1 to x2, y1 to y2, both included (a
+ * minimum above its maximum gives the maximum); redraws if the cursor moved. */
+QV_API void SETCURSWIN(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Saves the background and draws the cursor, if hidden. */
+QV_API void SHOWCURS(void);
+/* Puts the saved background back, if shown. */
+QV_API void HIDECURS(void);
+/* Moves the cursor to (x, y), kept inside the window; redraws when shown. */
+QV_API void MOVECURS(int16_t x, int16_t y);
+/* Moves the cursor by (dx, dy), 16-bit sums, kept inside the window. */
+QV_API void OFSCURS(int16_t dx, int16_t dy);
+/* Cursor position. */
+QV_API int16_t GETCURSX(void);
+QV_API int16_t GETCURSY(void);
+/* Replaces sprite and hot spot, redrawing when shown. */
+QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
+/* ---- palette and colour ------------------------------------------------ */
+
+/* Palette tables. Components are DAC intensities 0 to 63, stored and sent
+ * unchanged. Matching and the colour cube read components above 63 by the
+ * rules noted at CALCPAL and CALCRGBPAL. */
+
+/* Sets DAC entry `index` to (red, green, blue); the old colour goes to the
+ * previous palette. With recalculate non-zero, re-matches index `index` only:
+ * its remap entry and, if index <= the last user colour, its user colour. */
+QV_API void SETRGBREG(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t recalculate);
+/* Sets all 256 DAC entries from 768 bytes (red, green, blue per entry); the
+ * old palette becomes the previous one. Recalculate non-zero runs CALCPAL.
+ * `colors` may be the table that GETPALETTE returns. */
+QV_API void SETPALETTE(const void *colors, uint8_t recalculate);
+/* Reads all 256 DAC entries into the palette table and returns it (the live
+ * table, the same address on every call). Matches nothing. */
+QV_API QV_PALETTE_ENTRY *GETPALETTE(void);
+/* Installs user colours 0 to n (3 x (n + 1) bytes at `colors`) and matches
+ * each to the nearest palette entry. n = -1 installs none. Entries above n
+ * keep their colours and matches. n above 255 installs 256 colours (the
+ * block must hold 768 bytes); n below -1 installs none, like -1. */
+QV_API void SETUSERPAL(const void *colors, int16_t n);
+/* Fills `block` with the addresses of the live tables: palette, user
+ * palette, previous palette, colour cube, user map. Writes through them take
+ * effect at once; palette changes reach the DAC with the next SETPALETTE. */
+QV_API void GETMAINADDR(QV_MAIN_ADDR_TABLE *block);
+
+/* Matching: each user colour and each old palette index maps to the palette
+ * entry with the least 3 x |dR| + 5 x |dG| + 2 x |dB|, the lowest index on a
+ * tie. An old index whose current entry has all components below 8 maps to 0.
+ * With components above 63 the weighted distance is formed in 16 bits and
+ * compared unsigned; a colour that no entry matches within 10000 maps to 0. */
+
+/* Re-matches every old palette index (previous palette to palette) and user
+ * colours 0 to the last one. */
+QV_API void CALCPAL(void);
+/* Recolours the screen rectangle (x1, y1) to (x2, y2), corners included,
+ * through the remap of the last matching: each pixel p becomes remap[p].
+ * Reversed ranges change nothing; not clipped. */
+QV_API void ADJUSTBAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+/* Drawing colour := the palette index matched to user colour `color`. */
+QV_API void USERCOL(uint8_t color);
+/* Replaces each of the `count` bytes at `pixels` by its user-colour match.
+ * A count of 0 or less changes nothing. */
+QV_API void ADJUST(void *pixels, int32_t count);
+
+/* Inverse colour cube: 16 x 16 x 16 cells, one per upper four bits of each
+ * component, each holding a palette index. */
+
+/* Rebuilds the cube from the palette, growing a region around every entry's
+ * cell ring by ring (nearest in the largest coordinate difference, lowest
+ * index on a tie) up to `max_radius` rings (0 acts as 1). Cells left out hold
+ * 255. Index 255 doubles as the empty mark while building, so a cell won by
+ * entry 255 alone is taken by a farther entry if a later ring reaches it.
+ * Components above 63 count by their low 6 bits. */
+QV_API void CALCRGBPAL(uint8_t max_radius);
+/* Drawing colour := the cube cell of (red, green, blue); call CALCRGBPAL
+ * first. Components above 63 count by their low 6 bits. */
+QV_API void RGBCOL(uint8_t red, uint8_t green, uint8_t blue);
 
 #ifdef __cplusplus
 }

@@ -11,8 +11,8 @@ namespace quorvan {
 namespace {
 
 LibraryState g_state;
-// Deliberately never destroyed: a client may still call in from its own
-// exit handlers after static destructors have run.
+// Owned here and released only when the module is unloaded, which comes
+// after every exit handler of the client.
 Platform* g_platform = nullptr;
 
 }  // namespace
@@ -26,6 +26,11 @@ void restartLibrary(std::unique_ptr<Platform> machine) {
     delete old;
     std::memset(&g_state, 0, sizeof g_state);
     LIBINIT();
+}
+
+void releaseMachine() {
+    delete g_platform;
+    g_platform = nullptr;
 }
 
 }  // namespace quorvan

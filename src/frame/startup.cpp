@@ -43,6 +43,9 @@ __attribute__((constructor)) static void quorvanLoaded() {
     quorvan::restartLibrary(quorvan::emulated::createDefaultMachine());
 }
 
-__attribute__((destructor)) static void quorvanUnloaded() { WEP(0); }
+__attribute__((destructor)) static void quorvanUnloaded() {
+    WEP(0);
+    quorvan::releaseMachine();
+}
 
 extern "C" int16_t WEP(int16_t /*reason*/) { return 1; }

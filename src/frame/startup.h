@@ -15,4 +15,8 @@ void LIBINIT();
 // state is zeroed and LIBINIT runs, as right after loading.
 void restartLibrary(std::unique_ptr<Platform> machine);
 
+// Releases the machine when the module is unloaded; no entry point may run
+// afterwards.
+void releaseMachine();
+
 }  // namespace quorvan

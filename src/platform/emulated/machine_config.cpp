@@ -34,20 +34,26 @@ void complain(std::FILE* errors, const char* variable, const char* value, const 
     }
 }
 
+// An empty variable counts as not set.
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 }  // namespace
 
 bool isSupportedBiosMode(uint8_t mode) { return mode <= 3 || mode == 7 || mode == 0x13; }
 
 MachineConfig configFromEnvironment(std::FILE* errors) {
     MachineConfig config;
-    if (const char* vbe = std::getenv("QUORVAN_VBE")) {
+    if (const char* vbe = setting("QUORVAN_VBE")) {
         if (std::strcmp(vbe, "none") == 0) config.vbeVersion = 0;
         else if (std::strcmp(vbe, "1.2") == 0) config.vbeVersion = 0x0102;
         else if (std::strcmp(vbe, "2.0") == 0) config.vbeVersion = 0x0200;
         else if (std::strcmp(vbe, "3.0") == 0) config.vbeVersion = 0x0300;
         else complain(errors, "QUORVAN_VBE", vbe, "none, 1.2, 2.0 or 3.0");
     }
-    if (const char* mode = std::getenv("QUORVAN_BIOS_MODE")) {
+    if (const char* mode = setting("QUORVAN_BIOS_MODE")) {
         std::optional<uint64_t> value = parseNumber(mode);
         if (value && *value <= 0xFF && isSupportedBiosMode(static_cast<uint8_t>(*value))) {
             config.biosMode = static_cast<uint8_t>(*value);
@@ -55,12 +61,12 @@ MachineConfig configFromEnvironment(std::FILE* errors) {
             complain(errors, "QUORVAN_BIOS_MODE", mode, "a BIOS video mode 0, 1, 2, 3, 7 or 0x13 (decimal or 0x hex)");
         }
     }
-    if (const char* vram = std::getenv("QUORVAN_VRAM_MB")) {
+    if (const char* vram = setting("QUORVAN_VRAM_MB")) {
         std::optional<uint64_t> value = parseNumber(vram);
         if (value && *value >= 1 && *value <= 256) config.videoMemoryMb = static_cast<uint32_t>(*value);
         else complain(errors, "QUORVAN_VRAM_MB", vram, "a size in MiB from 1 to 256");
     }
-    if (const char* limit = std::getenv("QUORVAN_HEAP_LIMIT")) {
+    if (const char* limit = setting("QUORVAN_HEAP_LIMIT")) {
         std::optional<uint64_t> value = parseNumber(limit);
         if (value && *value <= 0xFFFFFFFFull) {
             config.heapLimited = true;

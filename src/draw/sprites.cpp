@@ -1,0 +1,66 @@
+// The clip rectangle and transparent sprites.
+//
+// All clipping is settled before the row loop: the sprite columns and rows
+// that fall inside the clip rectangle, then each destination row cut to the
+// memory behind the video selector. Inside the loop only the select between
+// source and screen bytes remains, done by the fastest row form the CPU has.
+#include "draw/sprite_drawing.h"
+#include "draw/sprite_rows.h"
+#include "draw/video_memory.h"
+#include "frame/int16.h"
+#include "frame/library_state.h"
+#include "quorvan.h"
+
+namespace quorvan::draw {
+
+ClipRect currentClip() {
+    const LibraryState& s = state();
+    return {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
+}
+
+void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
+    const int32_t w = static_cast<int16_t>(loadLe16(sprite));
+    const int32_t h = static_cast<int16_t>(loadLe16(sprite + 2));
+
+    // Sprite columns skipX..lastX and rows skipY..lastY lie inside the clip
+    // rectangle (32-bit sums, so nothing wraps).
+    const int32_t skipX = x < clip.x1 ? int32_t{clip.x1} - x : 0;
+    const int32_t skipY = y < clip.y1 ? int32_t{clip.y1} - y : 0;
+    const int32_t lastX = int32_t{x} + w >= clip.x2 ? int32_t{clip.x2} - x - 1 : w - 1;
+    const int32_t lastY = int32_t{y} + h >= clip.y2 ? int32_t{clip.y2} - y - 1 : h - 1;
+    const int32_t cols = lastX - skipX + 1;
+    const int32_t rows = lastY - skipY + 1;
+    if (cols < 1 || rows < 1) return;
+
+    // The first destination row is addressed with logicalWidth; later rows are
+    // bytesPerLine apart. The value is taken as a 32-bit offset into the
+    // selector's memory.
+    VideoMemory video = VideoMemory::current();
+    const int64_t first = (int64_t{y} + skipY) * state().logicalWidth + (int64_t{x} + skipX);
+    const uint32_t destination = static_cast<uint32_t>(static_cast<uint64_t>(first));
+    // The full offset of the first source pixel, so sprites beyond 64 KB work.
+    const uint8_t* source = sprite + 4 + static_cast<size_t>(skipY) * static_cast<size_t>(w) + static_cast<size_t>(skipX);
+    const SpriteRowFunction drawRow = spriteRowFunction();
+    video.forEachRow(destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows), video.bytesPerLine(),
+                     [&](uint64_t row, Run run) { drawRow(run.pixels, source + row * static_cast<uint64_t>(w), run.count); });
+}
+
+}  // namespace quorvan::draw
+
+using namespace quorvan;
+
+extern "C" {
+
+void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    LibraryState& s = state();
+    s.clipX1 = x1;
+    s.clipY1 = y1;
+    s.clipX2 = x2;
+    s.clipY2 = y2;
+}
+
+void PUTSPR(int16_t x, int16_t y, const void* sprite) {
+    draw::drawSprite(x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
+}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// The entry points that match and recolour: CALCPAL, USERCOL, ADJUST,
+// ADJUSTBAR.
+#include "draw/video_memory.h"
+#include "frame/library_state.h"
+#include "palette/color_matching.h"
+#include "palette/recolor.h"
+#include "quorvan.h"
+
+using namespace quorvan;
+
+extern "C" {
+
+void CALCPAL(void) { palette::matchAll(); }
+
+void USERCOL(uint8_t color) { state().drawColor = state().userMap[color]; }
+
+void ADJUST(void* pixels, int32_t count) {
+    if (count <= 0) return;
+    palette::recolor(static_cast<uint8_t*>(pixels), static_cast<uint32_t>(count), state().userMap);
+}
+
+void ADJUSTBAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const int32_t cols = int32_t{x2} - x1 + 1;
+    const int32_t rows = int32_t{y2} - y1 + 1;
+    if (cols <= 0 || rows <= 0) return;
+    const LibraryState& s = state();
+    const draw::VideoMemory memory = draw::VideoMemory::current();
+    memory.forEachRow(draw::pixelOffset(x1, y1, memory.bytesPerLine()), static_cast<uint32_t>(cols),
+                      static_cast<uint32_t>(rows), memory.bytesPerLine(),
+                      [&](uint64_t, draw::Run run) { palette::recolor(run.pixels, run.count, s.remapTable); });
+}
+
+}  // extern "C"

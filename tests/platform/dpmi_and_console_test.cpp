@@ -1,0 +1,90 @@
+// The DPMI host's failures and the text console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/emulated/emulated_pc.h"
+#include "quorvan/machine.h"
+#include "support/test_machine.h"
+
+namespace quorvan {
+namespace {
+
+using emulated::EmulatedPc;
+
+TEST(DpmiHost, DosBlocksAreDistinctRealModeSegments) {
+    EmulatedPc pc(testing::quietConfig());
+    DosBlock a = pc.dpmiAllocateDosMemory(0x10);
+    DosBlock b = pc.dpmiAllocateDosMemory(0x10);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(b.segment, a.segment + 0x10);
+    std::span<uint8_t> memory = pc.resolveSelector(a.selector);
+    ASSERT_EQ(memory.size(), 256u);
+    EXPECT_EQ(memory.data(), pc.memory().conventional.data() + (uint32_t{a.segment} << 4));
+    EXPECT_FALSE(pc.dpmiAllocateDosMemory(0xF000).ok);  // more than there is: carry
+    EXPECT_FALSE(pc.dpmiAllocateDosMemory(0).ok);
+}
+
+TEST(DpmiHost, MappingsOutsideVideoMemoryFail) {
+    EmulatedPc pc(testing::quietConfig());
+    struct Case {
+        uint32_t physical, size;
+        bool ok;
+    };
+    const Case cases[] = {{0xE0000000, 307200, true},  {0xE0000000, 8u << 20, true}, {0xE0000000, (8u << 20) + 1, false},
+                          {0x000A0000, 65536, false},  {0xE0000000, 0, false},        {0xDFFFF000, 8192, false}};
+    for (const Case& c : cases) {
+        bool carry = false;
+        uint32_t linear = pc.dpmiMapPhysicalAddress(c.physical, c.size, carry);
+        EXPECT_EQ(carry, !c.ok) << std::hex << c.physical << " " << c.size;
+        if (!c.ok) {
+            EXPECT_EQ(linear, c.physical);
+        }
+    }
+}
+
+TEST(TextConsole, TeletypeOutputScrollsAndEchoes) {
+    testing::startMachine();
+    emulated::EmulatedPc& pc = *emulated::EmulatedPc::current();
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += "ab\bc\a";
+    pc.consoleWrite({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    auto rowText = [](int row) {
+        std::string s;
+        for (int c = 0; c < 80; ++c) {
+            uint8_t ch = 0;
+            qv_machine_text_cell(row, c, &ch, nullptr);
+            s += static_cast<char>(ch);
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(rowText(0), "line 6");
+    EXPECT_EQ(rowText(23), "line 29");
+    EXPECT_EQ(rowText(24), "ac");
+    int row = 0, column = 0;
+    qv_machine_text_cursor(&row, &column);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(pc.console().output().size(), text.size());
+    // The line fills up and wraps to the next.
+    std::string wide(85, 'x');
+    pc.consoleWrite({reinterpret_cast<const uint8_t*>(wide.data()), wide.size()});
+    EXPECT_EQ(rowText(23), "ac" + std::string(78, 'x'));
+    EXPECT_EQ(rowText(24), "xxxxxxx");
+}
+
+TEST(TextConsole, GraphicsModesShowNothingButTheBytesStillCount) {
+    testing::startMachine();
+    emulated::EmulatedPc& pc = *emulated::EmulatedPc::current();
+    RealModeCallRegs r{};
+    r.eax = 0x13;
+    pc.videoInterrupt(r);
+    const uint8_t bytes[] = {'h', 'i'};
+    pc.consoleWrite(bytes);
+    EXPECT_EQ(pc.console().output().size(), 2u);
+    EXPECT_EQ(pc.memory().bdaByte(0x50), 0);
+}
+
+}  // namespace
+}  // namespace quorvan

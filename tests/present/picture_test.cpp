@@ -1,0 +1,113 @@
+// The monitor picture and its PNG file.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "quorvan.h"
+#include "quorvan/machine.h"
+#include "support/test_machine.h"
+
+namespace quorvan {
+namespace {
+
+std::vector<uint8_t> picture(uint16_t& width, uint16_t& height) {
+    qv_machine_picture(nullptr, 0, &width, &height);
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    EXPECT_EQ(qv_machine_picture(rgb.data(), rgb.size(), &width, &height), 1);
+    return rgb;
+}
+
+void setDac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+    platform().outPort(0x3C8, index);
+    platform().outPort(0x3C9, r);
+    platform().outPort(0x3C9, g);
+    platform().outPort(0x3C9, b);
+}
+
+TEST(Picture, ShowsVideoMemoryThroughTheDac) {
+    testing::startMachine();
+    SETVESAMODE(0x4101);
+    uint8_t* video = qv_machine_video_memory(nullptr);
+    video[479 * 640 + 10] = 200;
+    setDac(200, 63, 32, 1);
+    uint16_t w = 0, h = 0;
+    std::vector<uint8_t> rgb = picture(w, h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const uint8_t* p = &rgb[(479 * 640 + 10) * 3];
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 130);
+    EXPECT_EQ(p[2], 4);
+    EXPECT_EQ(qv_machine_picture(rgb.data(), rgb.size() - 1, &w, &h), 0);
+}
+
+TEST(Picture, PanningAndTheSplitScreen) {
+    testing::startMachine();
+    SETVESAMODE(0x4101);
+    GETMODEINFO(0x101);
+    SETPARAMS(640, 480);
+    SETVIRTUAL(1024, 960, 20);  // status area: lines 0-19; main view from line 20
+    uint8_t* video = qv_machine_video_memory(nullptr);
+    for (uint32_t y = 0; y < 960; ++y) std::memset(video + y * 1024, static_cast<int>(y & 0xFF), 1024);
+    video[20 * 1024 + 5] = 7;  // first shown pixel of the main view after SCROLLTO(5, 20)
+    SCROLLTO(5, 20);
+    uint16_t w = 0, h = 0;
+    std::vector<uint8_t> rgb = picture(w, h);
+    auto shows = [&](int x, int y, uint8_t index) {
+        uint8_t dac[3];
+        qv_machine_dac_entry(index, dac);
+        const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+        return p[0] == emulated::VgaDac::to8Bit(dac[0]) && p[1] == emulated::VgaDac::to8Bit(dac[1]) &&
+               p[2] == emulated::VgaDac::to8Bit(dac[2]);
+    };
+    EXPECT_TRUE(shows(0, 0, 7));
+    EXPECT_TRUE(shows(1, 0, 20));
+    // Line 460 is the last of the main view (memory line 480); lines 461 on
+    // show memory from offset 0, unpanned: the status area.
+    EXPECT_TRUE(shows(100, 460, 480 & 0xFF));
+    EXPECT_TRUE(shows(0, 461, 0));
+    EXPECT_TRUE(shows(100, 479, 18));
+}
+
+TEST(Picture, PngFileHoldsThePicture) {
+    testing::startMachine();
+    SETVESAMODE(0x4100);
+    qv_machine_video_memory(nullptr)[0] = 15;
+    std::string path = ::testing::TempDir() + "quorvan_picture_test.png";
+    ASSERT_EQ(qv_machine_save_png(path.c_str()), 1);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 640u);
+    EXPECT_EQ(png_get_image_height(png, info), 400u);
+    std::vector<uint8_t> row(640 * 3);
+    png_read_row(png, row.data(), nullptr);
+    EXPECT_EQ(row[0], 255);  // entry 15 is white
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    std::filesystem::remove(path);
+}
+
+TEST(Picture, UnwritablePathLeavesNothing) {
+    testing::startMachine();
+    std::string path = ::testing::TempDir() + "no-such-dir/shot.png";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(qv_machine_save_png(path.c_str()), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+}
+
+}  // namespace
+}  // namespace quorvan
