@@ -1,7 +1,7 @@
 // Text speed: a line of 80 characters of an 8 x 16 font drawn with WRTSTR
-// and WRTSTR2, in pixels per second, beside a transparent sprite of the same
-// area (640 x 16) drawn by a plain per-pixel zero-test loop into the same
-// video memory. Glyphs and sprite have the same share of transparent pixels.
+// and WRTSTR2, in pixels per second, beside PUTSPR of a sprite of the same
+// area (640 x 16) and beside a plain per-pixel zero-test loop over that
+// sprite. Glyphs and sprite have the same share of transparent pixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -81,20 +81,42 @@ void textLine(benchmark::State& state) {
 void BM_Wrtstr80Columns(benchmark::State& state) { textLine<WRTSTR>(state); }
 void BM_Wrtstr2_80Columns(benchmark::State& state) { textLine<WRTSTR2>(state); }
 
-// The baseline: a sprite of 640 x 16 pixels, value 0 transparent, drawn the
-// straightforward way: selector resolved once, each row cut to the memory,
-// then per pixel one load, one test and at most one store.
+// The sprite: 640 x 16 pixels with the glyphs' pattern, value 0 transparent.
+std::vector<uint8_t> patternSprite() {
+    const int width = kColumns * kCellWidth;
+    std::vector<uint8_t> sprite(4 + static_cast<size_t>(width) * kCellHeight);
+    sprite[0] = static_cast<uint8_t>(width);
+    sprite[1] = static_cast<uint8_t>(width >> 8);
+    sprite[2] = kCellHeight;
+    for (int r = 0; r < kCellHeight; ++r)
+        for (int x = 0; x < width; ++x)
+            sprite[4 + static_cast<size_t>(r * width + x)] = static_cast<uint8_t>(patternValue(x / 8 + 33, r, x % 8) * 5);
+    return sprite;
+}
+
+void BM_Putspr640x16(benchmark::State& state) {
+    startScreen();
+    std::vector<uint8_t> sprite = patternSprite();
+    for (auto _ : state) {
+        PUTSPR(0, 100, sprite.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kPixelsPerLine), benchmark::Counter::kIsRate);
+}
+
+// A second baseline: the same sprite drawn the straightforward scalar way:
+// selector resolved once, each row cut to the memory, then per pixel one
+// load, one test and at most one store.
 void BM_SpriteLoop640x16(benchmark::State& state) {
     startScreen();
     const int width = kColumns * kCellWidth;
-    std::vector<uint8_t> sprite(static_cast<size_t>(width) * kCellHeight);
-    for (int r = 0; r < kCellHeight; ++r)
-        for (int x = 0; x < width; ++x)
-            sprite[static_cast<size_t>(r * width + x)] = static_cast<uint8_t>(patternValue(x / 8 + 33, r, x % 8) * 5);
+    std::vector<uint8_t> block = patternSprite();
+    const uint8_t* pixels = block.data() + 4;
     for (auto _ : state) {
         quorvan::draw::VideoMemory memory = quorvan::draw::VideoMemory::current();
         uint32_t offset = quorvan::draw::pixelOffset(0, 100, memory.bytesPerLine());
-        const uint8_t* source = sprite.data();
+        const uint8_t* source = pixels;
         for (int r = 0; r < kCellHeight; ++r, offset += memory.bytesPerLine(), source += width) {
             quorvan::draw::Run run = memory.cut(offset, static_cast<uint64_t>(width));
             for (uint32_t i = 0; i < run.count; ++i) {
@@ -110,6 +132,7 @@ void BM_SpriteLoop640x16(benchmark::State& state) {
 
 BENCHMARK(BM_Wrtstr80Columns);
 BENCHMARK(BM_Wrtstr2_80Columns);
+BENCHMARK(BM_Putspr640x16);
 BENCHMARK(BM_SpriteLoop640x16);
 
 }  // namespace
