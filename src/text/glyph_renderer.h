@@ -6,7 +6,9 @@
 // word at its first byte, two bits per column, so columns from 16 on are
 // transparent. Glyph bytes beyond the font's 224 * bytesPerGlyph bytes of
 // glyph data are never read and count as 0, and every destination row is cut
-// to the memory of the video selector.
+// to the memory of the video selector. Clipping is settled once per glyph;
+// a glyph whose row words and pixels all lie in range takes the fast path,
+// eight pixels at a time, the others go pixel by pixel through the cut.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,9 @@
 #include "frame/int16.h"
 #include "frame/library_state.h"
 #include "text/font_table.h"
+#include "text/glyph_rows.h"
 
 namespace quorvan::text {
-
-enum class TextColors { kThree, kOne };
 
 // What a run of glyphs is drawn into and with: settled once per string.
 struct GlyphCanvas {
@@ -46,19 +47,6 @@ inline uint32_t clampedGlyphWord(const uint8_t* glyphs, uint32_t size, uint32_t 
     return word;
 }
 
-// The colour written for each glyph value; `ink[v]` for v in 1..3.
-template <TextColors Colors>
-inline void writeRow(uint8_t* pixels, uint32_t count, uint32_t word, const uint8_t* ink) {
-    for (uint32_t i = 0; i < count && word != 0; ++i, word >>= 2) {
-        uint32_t value = word & 3u;
-        if constexpr (Colors == TextColors::kThree) {
-            if (value != 0) pixels[i] = ink[value];
-        } else {
-            if (value == 1) pixels[i] = ink[1];
-        }
-    }
-}
-
 template <TextColors Colors>
 void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
     const FontRecord* font = canvas.font;
@@ -79,7 +67,8 @@ void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
     if (skip >= 16) return;
     uint32_t columns = static_cast<uint32_t>(width < 16 - skip ? width : 16 - skip);
 
-    const uint8_t ink[4] = {0, state().fontColor1, state().fontColor3, state().fontColor2};
+    const LibraryState& s = state();
+    const GlyphInk ink{s.fontColor1, s.fontColor3, s.fontColor2};
     const uint32_t shift = 2u * static_cast<uint32_t>(skip);
     const uint32_t rows = header.cellHeight;
     const uint32_t rowBytes = header.cellWidth / 4u;
@@ -96,10 +85,22 @@ void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
 
     if (glyphInside && targetInside) {
         // Fast path: every row word and every destination pixel is in range.
-        uint8_t* target = memory.bytes().data();
-        for (uint32_t r = 0; r < rows; ++r) {
-            uint32_t word = loadLe32(glyphs + glyphStart + r * rowBytes) >> shift;
-            writeRow<Colors>(target + first + uint64_t{r} * stride, columns, word, ink);
+        const uint8_t* source = glyphs + glyphStart;
+        uint8_t* target = memory.bytes().data() + first;
+        const WideInk wide(ink);
+        auto eachRow = [&](auto write) {
+            for (uint32_t r = 0; r < rows; ++r) {
+                write(target + uint64_t{r} * stride, loadLe32(source + r * rowBytes) >> shift);
+            }
+        };
+        // The common cells of 8 and 16 columns get rows of a width known
+        // when compiling, with no loop inside.
+        if (columns == 8) {
+            eachRow([&](uint8_t* row, uint32_t word) { writeRowInside<Colors>(row, 8, word, ink, wide); });
+        } else if (columns == 16) {
+            eachRow([&](uint8_t* row, uint32_t word) { writeRowInside<Colors>(row, 16, word, ink, wide); });
+        } else {
+            eachRow([&](uint8_t* row, uint32_t word) { writeRowInside<Colors>(row, columns, word, ink, wide); });
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "quorvan/machine.h"
 #include "support/test_machine.h"
 #include "text/font_image.h"
+#include "text/glyph_renderer.h"
 #include "text/text_reference.h"
 
 namespace quorvan::testing {
@@ -20,9 +21,12 @@ namespace {
 constexpr uint32_t kLine = 640;
 constexpr uint8_t kBackground = 0xEE;
 
-// 640 x 480 with the linear frame buffer, filled with kBackground.
+// 640 x 480 with the linear frame buffer, filled with kBackground. One MiB
+// of video memory: enough for the mode, small enough to compare whole.
 std::span<uint8_t> startScreen() {
-    startMachine();
+    emulated::MachineConfig config = quietConfig();
+    config.videoMemoryMb = 1;
+    startMachine(config);
     SETVESAMODE(0x4101);
     GETMODEINFO(0x101);
     SETPARAMS(640, 480);
@@ -261,6 +265,27 @@ TEST(TextRendering, NoLoadedFontDrawsNothingAndMeasuresZeroWide) {
             << "font " << int(number);
         EXPECT_EQ(width("AAA"), 2) << "font " << int(number);
         EXPECT_EQ(width(""), -1) << "font " << int(number);
+    }
+}
+
+TEST(TextRendering, GlyphRoutinesDrawOneCharacterAsTheStringsDo) {
+    std::span<uint8_t> screen = startScreen();
+    FontImage font("G", 12, 5, 20, 11);
+    for (uint32_t i = 0; i < 224 * 20; ++i) font.glyphByte(i) = static_cast<uint8_t>(i * 13 + 5);
+    REGISTERFONT(font.data());
+    SETFCOL(1, 2, 3);
+    state().clipX1 = 103;
+    state().clipX2 = 400;
+    for (int code = 0; code < 256; ++code) {
+        std::fill(screen.begin(), screen.end(), kBackground);
+        text::DRAWCHAR(100, 10, static_cast<uint8_t>(code));
+        text::DRAWCHAR2(100, 20, static_cast<uint8_t>(code));
+        std::vector<uint8_t> direct(screen.begin(), screen.end());
+        std::fill(screen.begin(), screen.end(), kBackground);
+        std::string one(1, static_cast<char>(code));
+        write3(100, 10, one);
+        write1(100, 20, one);
+        ASSERT_TRUE(std::equal(direct.begin(), direct.end(), screen.begin())) << "code " << code;
     }
 }
 
