@@ -6,9 +6,11 @@
  *
  *   qvdemo [--mode 0x101] [--font FILE] [--png FILE]
  */
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "quorvan.h"
 #include "quorvan/machine.h"
@@ -148,9 +150,31 @@ int main(int argc, char **argv) {
         return 1;
     }
     fclose(probe);
+    /* File names reach the library as DOS-length names (53 characters at
+     * most), so a long path is opened from the font's own folder. */
+    static char pngPath[PATH_MAX];
+    const char *fontName = font;
     if (strlen(font) > 53) {
-        fprintf(stderr, "qvdemo: the font's path %s is longer than 53 characters; pass a shorter --font\n", font);
-        return 1;
+        if (png && png[0] != '/') {
+            if (!getcwd(pngPath, sizeof pngPath) || strlen(pngPath) + strlen(png) + 2 > sizeof pngPath) {
+                fprintf(stderr, "qvdemo: the screenshot path %s is too long\n", png);
+                return 1;
+            }
+            strcat(pngPath, "/");
+            strcat(pngPath, png);
+            png = pngPath;
+        }
+        const char *slash = strrchr(font, '/');
+        static char folder[PATH_MAX];
+        size_t length = slash ? (size_t)(slash - font) : 0;
+        if (length >= sizeof folder) length = sizeof folder - 1;
+        memcpy(folder, font, length);
+        folder[length] = '\0';
+        fontName = slash ? slash + 1 : font;
+        if ((length && chdir(folder) != 0) || strlen(fontName) > 53) {
+            fprintf(stderr, "qvdemo: cannot use the font %s; pass a --font path of at most 53 characters\n", font);
+            return 1;
+        }
     }
 
     uint16_t version = GETVBEVER();
@@ -214,7 +238,7 @@ int main(int argc, char **argv) {
     }
 
     /* Text in the project's font. */
-    LOADFONT(pstr(font), 0);
+    LOADFONT(pstr(fontName), 0);
     SETFCOL(15, 7, 8);
     const uint8_t *title = pstr("256 colours on a linear frame buffer");
     int16_t titleWidth = GETSTRLEN(title);

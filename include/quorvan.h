@@ -162,8 +162,9 @@ typedef struct QV_IMAGE_HEADER {
     int16_t width, height;
 } QV_IMAGE_HEADER;
 
-/* Clip rectangle of PUTSPR (and of text): columns x1 to x2 - 1, lines y1 to
- * y2 - 1, right and bottom edges exclusive; taken as given. */
+/* Clip rectangle, taken as given. Sprites draw columns x1 to x2 - 1 and
+ * lines y1 to y2 - 1 (right and bottom edges exclusive); text draws columns
+ * x1 to x2, the right edge included, and ignores y1 and y2. */
 QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 /* Copies the Image block to the screen, top left at (x, y), zeros included;
  * not clipped. */
@@ -260,6 +261,7 @@ QV_API int16_t GETCURSX(void);
 QV_API int16_t GETCURSY(void);
 /* Replaces sprite and hot spot, redrawing when shown. */
 QV_API void CHANGECURS(int8_t hot_x, int8_t hot_y, const void *sprite);
+
 /* ---- palette and colour ------------------------------------------------ */
 
 /* Palette tables. Components are DAC intensities 0 to 63, stored and sent

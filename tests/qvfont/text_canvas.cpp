@@ -10,8 +10,9 @@
 namespace quorvan::testing {
 
 std::vector<uint8_t> lengthPrefixed(const std::string& text) {
-    std::vector<uint8_t> s(1, static_cast<uint8_t>(text.size()));
-    s.insert(s.end(), text.begin(), text.end());
+    std::vector<uint8_t> s(text.size() + 1);
+    s[0] = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), s.begin() + 1);
     return s;
 }
 
