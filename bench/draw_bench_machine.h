@@ -12,8 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "frame/startup.h"
-#include "platform/emulated/emulated_pc.h"
+#include "support/test_machine.h"
 #include "quorvan.h"
 #include "quorvan/machine.h"
 
@@ -25,17 +24,9 @@ inline uint16_t modeFor(int width) { return width == 1024 ? 0x105 : 0x101; }
 // Starts the library on a new machine in the mode of `width` and returns the
 // frame buffer (bytes per line equal to the width in these modes).
 inline std::span<uint8_t> startFrame(int width, int height) {
-    emulated::MachineConfig config;
-    config.echoConsoleToStdout = false;
-    auto pc = std::make_unique<emulated::EmulatedPc>(config);
-    restartLibrary(std::move(pc));
-    SETVESAMODE(static_cast<uint16_t>(0x4000 | modeFor(width)));
-    GETMODEINFO(modeFor(width));
-    SETPARAMS(static_cast<int16_t>(width), static_cast<int16_t>(height));
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* memory = qv_machine_video_memory(&size);
-    return {memory, size_t(width) * size_t(height)};
+    std::span<uint8_t> memory = testing::startScreen(static_cast<int16_t>(width), static_cast<int16_t>(height),
+                                                     testing::quietConfig(), modeFor(width));
+    return memory.first(size_t(width) * size_t(height));
 }
 
 // An 8-bit SDL surface over host memory of the same size and pitch.

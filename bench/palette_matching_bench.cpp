@@ -50,21 +50,15 @@ void BM_CalcPalStraightforward(benchmark::State& st) {
 }
 BENCHMARK(BM_CalcPalStraightforward);
 
-uint8_t* startScreen() {
-    testing::startMachine();
-    SETVESAMODE(0x4101);
-    GETMODEINFO(0x101);
-    SETPARAMS(640, 480);
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* memory = qv_machine_video_memory(&size);
+uint8_t* startFilledScreen() {
+    uint8_t* memory = testing::startScreen().data();
     for (uint32_t i = 0; i < 640u * 480u; ++i) memory[i] = static_cast<uint8_t>(i * 13);
     for (int i = 0; i < 256; ++i) state().remapTable[i] = static_cast<uint8_t>(i * 5 + 1);
     return memory;
 }
 
 void BM_AdjustBarFullScreen(benchmark::State& st) {
-    startScreen();
+    startFilledScreen();
     for (auto _ : st) {
         ADJUSTBAR(0, 0, 639, 479);
         benchmark::ClobberMemory();
@@ -74,7 +68,7 @@ void BM_AdjustBarFullScreen(benchmark::State& st) {
 BENCHMARK(BM_AdjustBarFullScreen);
 
 void BM_PlainLookupFullScreen(benchmark::State& st) {
-    uint8_t* memory = startScreen();
+    uint8_t* memory = startFilledScreen();
     const uint8_t* table = state().remapTable;
     for (auto _ : st) {
         for (uint32_t y = 0; y < 480; ++y) {

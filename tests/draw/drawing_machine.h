@@ -23,14 +23,7 @@ inline constexpr uint32_t kFrameBytes = kWidth * kHeight;
 // Starts a machine in VBE mode 101h (640 x 480, bytes per line 640) with the
 // frame buffer as the video selector, and returns the frame buffer.
 inline std::span<uint8_t> startDrawingMachine(int16_t width = kWidth, int16_t height = kHeight) {
-    startMachine();
-    SETVESAMODE(0x4101);
-    GETMODEINFO(0x101);
-    SETPARAMS(width, height);
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* memory = qv_machine_video_memory(&size);
-    return {memory, size};
+    return startScreen(width, height);
 }
 
 // Offsets at which two equally long byte ranges differ.

@@ -14,16 +14,7 @@
 namespace quorvan::testing {
 
 // 640 x 480 x 256 with the frame buffer mapped; returns the video memory.
-inline std::span<uint8_t> startScreenMachine() {
-    startMachine();
-    SETVESAMODE(0x4101);
-    GETMODEINFO(0x101);
-    SETPARAMS(640, 480);
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* memory = qv_machine_video_memory(&size);
-    return {memory, size};
-}
+inline std::span<uint8_t> startScreenMachine() { return startScreen(); }
 
 inline PaletteEntry dacEntry(uint8_t index) {
     uint8_t rgb[3] = {};

@@ -17,14 +17,10 @@ std::vector<uint8_t> lengthPrefixed(const std::string& text) {
 }
 
 uint8_t* startTextScreen() {
-    startMachine();
-    SETVESAMODE(0x4101);
-    QV_MODE_INFO* info = GETMODEINFO(0x101);
-    SETPARAMS(kCanvasWidth, kCanvasHeight);
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* video = qv_machine_video_memory(&size);
-    if (!video || info->bytes_per_scan_line != kCanvasWidth || size < static_cast<uint32_t>(kCanvasWidth) * kCanvasHeight) {
+    std::span<uint8_t> memory = startScreen(kCanvasWidth, kCanvasHeight);
+    uint8_t* video = memory.data();
+    if (!video || state().bytesPerLine != static_cast<uint32_t>(kCanvasWidth) ||
+        memory.size() < static_cast<size_t>(kCanvasWidth) * kCanvasHeight) {
         return nullptr;
     }
     std::fill(video, video + static_cast<size_t>(kCanvasWidth) * kCanvasHeight, kBackground);

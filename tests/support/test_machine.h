@@ -3,12 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "frame/library_state.h"
 #include "frame/startup.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/recording_platform.h"
+#include "quorvan.h"
+#include "quorvan/machine.h"
 
 namespace quorvan::testing {
 
@@ -30,6 +33,21 @@ inline emulated::EmulatedPc& startMachine(const emulated::MachineConfig& config 
     ref.setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
     restartLibrary(std::move(pc));
     return ref;
+}
+
+// Starts the library afresh in VBE mode `mode` with a linear frame buffer:
+// mode information recorded, the screen size given and the frame buffer
+// mapped as the video selector. Returns the whole video memory.
+inline std::span<uint8_t> startScreen(int16_t width = 640, int16_t height = 480,
+                                      const emulated::MachineConfig& config = quietConfig(), uint16_t mode = 0x101) {
+    startMachine(config);
+    SETVESAMODE(static_cast<uint16_t>(mode | 0x4000));
+    GETMODEINFO(mode);
+    SETPARAMS(width, height);
+    CREATEVSEG();
+    uint32_t size = 0;
+    uint8_t* memory = qv_machine_video_memory(&size);
+    return {memory, size};
 }
 
 // Starts the library afresh on a new emulated PC behind a recorder. `wrap`

@@ -23,17 +23,10 @@ constexpr uint8_t kBackground = 0xEE;
 
 // 640 x 480 with the linear frame buffer, filled with kBackground. One MiB
 // of video memory: enough for the mode, small enough to compare whole.
-std::span<uint8_t> startScreen() {
+std::span<uint8_t> startTextScreen() {
     emulated::MachineConfig config = quietConfig();
     config.videoMemoryMb = 1;
-    startMachine(config);
-    SETVESAMODE(0x4101);
-    GETMODEINFO(0x101);
-    SETPARAMS(640, 480);
-    CREATEVSEG();
-    uint32_t size = 0;
-    uint8_t* memory = qv_machine_video_memory(&size);
-    std::span<uint8_t> screen(memory, size);
+    std::span<uint8_t> screen = testing::startScreen(640, 480, config);
     std::fill(screen.begin(), screen.end(), kBackground);
     return screen;
 }
@@ -63,7 +56,7 @@ FontImage solidFont(uint8_t advance, uint8_t height = 2) {
 }
 
 TEST(TextRendering, ValueTableOfBothRenderers) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font("Values", 4, 1, 1, 4);
     // Columns 0..3 hold the values 0, 1, 2, 3.
     for (uint32_t j = 0; j < 4; ++j) font.setPixel('v', 0, j, j);
@@ -96,7 +89,7 @@ TEST(TextRendering, ClipsColumnsWithTheRightEdgeIncluded) {
         {"advance 0", 90, 120, 100, 0, "..............................."},
     };
     for (const Case& c : cases) {
-        std::span<uint8_t> screen = startScreen();
+        std::span<uint8_t> screen = startTextScreen();
         FontImage font = solidFont(c.advance);
         REGISTERFONT(font.data());
         SETFCOL('1', '2', '3');
@@ -111,7 +104,7 @@ TEST(TextRendering, ClipsColumnsWithTheRightEdgeIncluded) {
 }
 
 TEST(TextRendering, WholeScreenClipWritesOneColumnPastTheScreen) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     ASSERT_EQ(state().clipX2, 640);
     FontImage font = solidFont(4);
     REGISTERFONT(font.data());
@@ -129,7 +122,7 @@ TEST(TextRendering, WholeScreenClipWritesOneColumnPastTheScreen) {
 }
 
 TEST(TextRendering, AllRowsAreDrawnWhateverTheClipTopAndBottom) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font = solidFont(3, 20);
     REGISTERFONT(font.data());
     SETFCOL(9, 0, 0);
@@ -158,7 +151,7 @@ TEST(TextRendering, AdvanceAndGapPlaceCharacters) {
         {"code 0 likewise", 0, std::string("A\0A", 3), "111111..............."},
     };
     for (const Case& c : cases) {
-        std::span<uint8_t> screen = startScreen();
+        std::span<uint8_t> screen = startTextScreen();
         FontImage font = solidFont(0);
         font.setAdvance('A', 3);
         REGISTERFONT(font.data());
@@ -199,7 +192,7 @@ TEST(TextRendering, MeasuresAsItPlaces) {
 }
 
 TEST(TextRendering, XWrapsIn16Bits) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font = solidFont(4);
     REGISTERFONT(font.data());
     SETFCOL(5, 0, 0);
@@ -215,7 +208,7 @@ TEST(TextRendering, XWrapsIn16Bits) {
 }
 
 TEST(TextRendering, ColumnsFrom16OnAreTransparentAlsoWhenCutAtTheLeft) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font = solidFont(20);
     REGISTERFONT(font.data());
     SETFCOL('1', 0, 0);
@@ -227,7 +220,7 @@ TEST(TextRendering, ColumnsFrom16OnAreTransparentAlsoWhenCutAtTheLeft) {
 }
 
 TEST(TextRendering, NarrowCellsTakeWideColumnsFromTheNextRowBytes) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     // Cell 4 wide: a row is one byte, so columns 4..7 of row 0 are row 1's
     // columns 0..3.
     FontImage font("Narrow", 4, 2, 2, 8);
@@ -241,7 +234,7 @@ TEST(TextRendering, NarrowCellsTakeWideColumnsFromTheNextRowBytes) {
 }
 
 TEST(TextRendering, RegisteredGlyphChangesShowHeaderChangesDoNot) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font("Live", 4, 1, 1, 2);
     REGISTERFONT(font.data());
     SETFCOL('1', 0, 0);
@@ -254,7 +247,7 @@ TEST(TextRendering, RegisteredGlyphChangesShowHeaderChangesDoNot) {
 
 TEST(TextRendering, NoLoadedFontDrawsNothingAndMeasuresZeroWide) {
     for (uint8_t number : {0, 2, 10, 11, 255}) {
-        std::span<uint8_t> screen = startScreen();
+        std::span<uint8_t> screen = startTextScreen();
         FontImage font = solidFont(4);
         REGISTERFONT(font.data());
         SETFCOL('1', '2', '3');
@@ -269,7 +262,7 @@ TEST(TextRendering, NoLoadedFontDrawsNothingAndMeasuresZeroWide) {
 }
 
 TEST(TextRendering, GlyphRoutinesDrawOneCharacterAsTheStringsDo) {
-    std::span<uint8_t> screen = startScreen();
+    std::span<uint8_t> screen = startTextScreen();
     FontImage font("G", 12, 5, 20, 11);
     for (uint32_t i = 0; i < 224 * 20; ++i) font.glyphByte(i) = static_cast<uint8_t>(i * 13 + 5);
     REGISTERFONT(font.data());
@@ -290,7 +283,7 @@ TEST(TextRendering, GlyphRoutinesDrawOneCharacterAsTheStringsDo) {
 }
 
 TEST(TextRendering, LoopsCountInTheSharedIndex) {
-    startScreen();
+    startTextScreen();
     FontImage font = solidFont(4);
     REGISTERFONT(font.data());
     write3(0, 0, "AAAAA");
@@ -305,7 +298,7 @@ TEST(TextRendering, MatchesTheReferenceOnRandomText) {
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 150; ++round) {
-        std::span<uint8_t> screen = startScreen();
+        std::span<uint8_t> screen = startTextScreen();
         const uint8_t widths[] = {0, 3, 4, 8, 12, 16, 20, 64, 255};
         uint8_t cellWidth = widths[pick(0, 8)];
         uint8_t cellHeight = static_cast<uint8_t>(pick(0, 24));
