@@ -248,7 +248,8 @@ QV_API void SETCURSOR(int8_t hot_x, int8_t hot_y, const void *sprite);
 /* Window of the cursor position: x1 to x2, y1 to y2, both included (a
  * minimum above its maximum gives the maximum); redraws if the cursor moved. */
 QV_API void SETCURSWIN(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-/* Saves the background and draws the cursor, if hidden. */
+/* Saves the background and draws the cursor, if hidden; before any sprite is
+ * set it does nothing. */
 QV_API void SHOWCURS(void);
 /* Puts the saved background back, if shown. */
 QV_API void HIDECURS(void);

@@ -43,7 +43,8 @@ void SETCURSOR(int8_t hotX, int8_t hotY, const void* sprite) {
 
 void SHOWCURS(void) {
     LibraryState& s = state();
-    if (s.cursorVisible) return;
+    // Without a sprite there is nothing to show.
+    if (s.cursorVisible || !s.cursorSprite) return;
     const int32_t w = static_cast<int16_t>(loadLe16(s.cursorSprite));
     const int32_t h = static_cast<int16_t>(loadLe16(s.cursorSprite + 2));
     const int16_t drawX = sub16(s.cursorX, s.hotX);

@@ -81,6 +81,15 @@ TEST(Cursor, WindowIsZeroBeforeTheFirstSetcursor) {
     EXPECT_EQ(position(), Position(0, 0));
 }
 
+TEST(Cursor, ShowingBeforeAnySpriteIsSetDoesNothing) {
+    std::span<uint8_t> video = startDrawingMachine();
+    const std::vector<uint8_t> before(video.begin(), video.end());
+    SHOWCURS();
+    EXPECT_EQ(state().cursorVisible, 0);
+    HIDECURS();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), video.begin()));
+}
+
 // Shows the cursor at every listed position, compares the screen with the
 // sprite drawn over the old picture, hides it and expects the old picture.
 TEST(Cursor, ShowAndHideRestoreTheScreenAtEveryEdge) {
