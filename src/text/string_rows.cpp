@@ -2,40 +2,17 @@
 #include "text/string_rows.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "draw/video_memory.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"
 #include "text/font_table.h"
+#include "text/glyph_spread.h"
 #include "text/length_string.h"
 
 namespace quorvan::text {
 namespace {
-
-// A visible glyph of the string, clipped.
-struct PlacedGlyph {
-    const uint8_t* rows;  // row 0 of the glyph when all its row words lie in the glyph data, else null
-    uint32_t glyphStart;  // byte of the glyph data where row 0 begins
-    uint32_t shift;       // 2 * the columns cut away at the left
-    uint32_t keep;        // the bits of the shifted row word for the columns drawn
-    uint32_t column;      // first column drawn, counted from the span's start
-};
-
-// For each glyph byte, its four columns' values as four bytes, lowest first.
-constexpr std::array<uint32_t, 256> makeValueBytes() {
-    std::array<uint32_t, 256> bytes{};
-    for (uint32_t b = 0; b < 256; ++b)
-        for (uint32_t column = 0; column < 4; ++column) bytes[b] |= ((b >> (2 * column)) & 3u) << (8 * column);
-    return bytes;
-}
-inline constexpr std::array<uint32_t, 256> kValueBytes = makeValueBytes();
-
-// Eight value bytes from the low 16 bits of a row word.
-inline uint64_t eightValues(uint32_t word) {
-    return uint64_t{kValueBytes[word & 0xFFu]} | (uint64_t{kValueBytes[(word >> 8) & 0xFFu]} << 32);
-}
 
 // The rows of the string are spread into a tile of value rows, a few rows at
 // a time, and blended afterwards, so that the blend does not wait for the
@@ -43,36 +20,11 @@ inline uint64_t eightValues(uint32_t word) {
 inline constexpr uint32_t kTileBytes = 64 * 1024;
 alignas(64) uint8_t tile[kTileBytes];
 
-// Spreads rows `firstRow` .. `firstRow + rowCount - 1` of one placed glyph
-// into the tile, `tileStride` bytes per row: 16 value bytes from its first
-// column, 0 past its drawn columns. Glyphs are spread in increasing column
-// order and never share a column, so a later glyph overwrites only zeros
-// that an earlier one left beyond its own columns.
-template <TextColors Colors>
-void spreadGlyph(uint8_t* tileRow, uint32_t tileStride, const PlacedGlyph& p, uint32_t firstRow, uint32_t rowCount,
-                 uint32_t rowBytes, const uint8_t* glyphs, uint32_t glyphBytes) {
-    // Locals, so that the stores into the tile do not make the compiler
-    // read the placement again for every row.
-    uint8_t* target = tileRow + p.column;
-    const uint8_t* const rows = p.rows;
-    const uint32_t glyphStart = p.glyphStart, shift = p.shift, keep = p.keep;
-    for (uint32_t r = firstRow; r < firstRow + rowCount; ++r, target += tileStride) {
-        uint32_t word = rows ? loadLe32(rows + r * rowBytes)
-                             : clampedGlyphWord(glyphs, glyphBytes, glyphStart + r * rowBytes);
-        word = (word >> shift) & keep;
-        // One-colour text shows value 1 only: keep the columns whose low bit
-        // is set and high bit clear.
-        if constexpr (Colors == TextColors::kOne) word = word & ~(word >> 1) & 0x55555555u;
-        const uint64_t spread[2] = {eightValues(word), eightValues(word >> 16)};
-        std::memcpy(target, spread, 16);
-    }
-}
-
 }  // namespace
 
 template <TextColors Colors>
 bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
-                    uint8_t gap, RowBlendFunction blend) {
+                    uint8_t gap, const GlyphSpreadKernel& spread, RowBlendFunction blend) {
     const FontRecord* font = canvas.font;
     if (!font) return true;  // no loaded font: no glyph draws
     const FontHeader& header = font->header;
@@ -84,15 +36,18 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     // Clip every glyph once and check that the glyphs follow each other.
     PlacedGlyph placed[kMaxTextLength];
     uint32_t placedCount = 0;
-    int32_t spanStart = 0, spanEnd = 0;
+    int32_t spanStart = 0, spanEnd = 0, lastColumn = 0;
+    bool hasHoles = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t code = chars[i];
         const GlyphCut cut = cutGlyph(canvas, x, code);
         x = wrap16(int32_t{x} + advanceOf(font, code) + gap);
         if (!cut.visible) continue;
-        if (placedCount == 0) spanStart = spanEnd = cut.start;
+        if (placedCount == 0) spanStart = spanEnd = lastColumn = cut.start;
         if (cut.start < spanEnd) return false;
         spanEnd = cut.start + static_cast<int32_t>(cut.columns);
+        hasHoles = hasHoles || cut.start - lastColumn > 16;
+        lastColumn = cut.start;
         if (spanEnd - spanStart > static_cast<int32_t>(kMaxRowSpan)) return false;
         const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
         const bool inside = glyphStart + (rows - 1) * rowBytes + 4 <= glyphBytes;
@@ -118,22 +73,25 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
 
     const LibraryState& s = state();
     alignas(32) uint8_t palette[16] = {};
-    palette[1] = s.fontColor1;
+    // Codes v and 4 * v both stand for glyph value v.
+    palette[1] = palette[4] = s.fontColor1;
     if constexpr (Colors == TextColors::kThree) {
-        palette[2] = s.fontColor3;
-        palette[3] = s.fontColor2;
+        palette[2] = palette[8] = s.fontColor3;
+        palette[3] = palette[12] = s.fontColor2;
     }
     // Each tile row has room for the last glyph's 16 bytes past the span.
-    // Columns that no glyph's 16 bytes reach stay 0 in every row.
+    // Columns that no glyph's 16 bytes reach (gaps wider than 16 columns
+    // between glyph starts) must be 0, and stay 0 in every row.
     const uint32_t tileStride = (width + 16 + 31) & ~31u;
     const uint32_t chunkRows = std::min(rows, kTileBytes / tileStride);
-    std::memset(tile, 0, size_t{chunkRows} * tileStride);
+    if (hasHoles) std::memset(tile, 0, size_t{chunkRows} * tileStride);
+    const SpreadFont spreadFont{glyphs, glyphBytes, rowBytes};
+    const GlyphSpreadFunction spreadRows = Colors == TextColors::kThree ? spread.three : spread.one;
 
     for (uint32_t end = rows; end > 0;) {
         const uint32_t rowCount = std::min(chunkRows, end);
         const uint32_t firstRow = end - rowCount;
-        for (uint32_t g = 0; g < placedCount; ++g)
-            spreadGlyph<Colors>(tile, tileStride, placed[g], firstRow, rowCount, rowBytes, glyphs, glyphBytes);
+        spreadRows(tile, tileStride, placed, placedCount, firstRow, rowCount, spreadFont);
         for (uint32_t k = rowCount; k-- > 0;) {
             draw::Run run = memory.cut(first + (firstRow + k) * stride, width);
             if (run.count != 0) blend(run.pixels, tile + k * tileStride, run.count, palette);
@@ -144,8 +102,8 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
 }
 
 template bool drawStringRows<TextColors::kThree>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*, uint32_t,
-                                                  uint8_t, RowBlendFunction);
+                                                  uint8_t, const GlyphSpreadKernel&, RowBlendFunction);
 template bool drawStringRows<TextColors::kOne>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*, uint32_t,
-                                                uint8_t, RowBlendFunction);
+                                                uint8_t, const GlyphSpreadKernel&, RowBlendFunction);
 
 }  // namespace quorvan::text

@@ -11,7 +11,7 @@
 //   in 16 bits, so a later glyph may land on an earlier one),
 // - the span crosses from column -1 to column 0, which the address rule
 //   puts 64 KB apart,
-// - the span is wider than the row buffer, or
+// - the span is wider than the row buffer,
 // - a row of the span would pass the 4 GB end of the 32-bit offsets, or
 // - lines are closer than 16 bytes and narrower than the span.
 #pragma once
@@ -20,6 +20,7 @@
 
 #include "text/glyph_renderer.h"
 #include "text/glyph_rows.h"
+#include "text/glyph_spread.h"
 #include "text/row_blend.h"
 
 namespace quorvan::text {
@@ -28,15 +29,17 @@ namespace quorvan::text {
 inline constexpr uint32_t kMaxRowSpan = 4096;
 
 // Draws `count` characters from x, each next one advance + gap further in
-// 16-bit arithmetic, with `blend` for the rows. Returns false, with nothing
+// 16-bit arithmetic, with `spread` and `blend` for the rows. Returns false, with nothing
 // drawn, when the string needs the per-glyph path.
 template <TextColors Colors>
 bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
-                    uint8_t gap, RowBlendFunction blend);
+                    uint8_t gap, const GlyphSpreadKernel& spread, RowBlendFunction blend);
 
 extern template bool drawStringRows<TextColors::kThree>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
-                                                         uint32_t, uint8_t, RowBlendFunction);
+                                                         uint32_t, uint8_t, const GlyphSpreadKernel&,
+                                                         RowBlendFunction);
 extern template bool drawStringRows<TextColors::kOne>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
-                                                       uint32_t, uint8_t, RowBlendFunction);
+                                                       uint32_t, uint8_t, const GlyphSpreadKernel&,
+                                                         RowBlendFunction);
 
 }  // namespace quorvan::text

@@ -4,6 +4,7 @@
 #include "quorvan.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
+#include "text/glyph_spread.h"
 #include "text/length_string.h"
 #include "text/row_blend.h"
 #include "text/string_rows.h"
@@ -32,7 +33,7 @@ void drawString(int16_t x, int16_t y, const uint8_t* text) {
     const GlyphCanvas canvas = GlyphCanvas::current();
     const uint8_t gap = s.charGap;
     s.scratchIndex = static_cast<int16_t>(copy.length);
-    if (drawStringRows<Colors>(canvas, x, y, copy.chars, copy.length, gap, rowBlendFunction())) return;
+    if (drawStringRows<Colors>(canvas, x, y, copy.chars, copy.length, gap, glyphSpreadKernel(), rowBlendFunction())) return;
     for (uint32_t i = 0; i < copy.length; ++i) {
         s.scratchIndex = static_cast<int16_t>(i + 1);
         uint8_t code = copy.chars[i];

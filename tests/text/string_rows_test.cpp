@@ -19,6 +19,7 @@
 #include "text/font_image.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
+#include "text/glyph_spread.h"
 #include "text/row_blend.h"
 #include "text/string_rows.h"
 
@@ -42,8 +43,9 @@ void drawGlyphByGlyph(const text::GlyphCanvas& canvas, int16_t x, int16_t y, con
 // The row path where it applies, the glyph path where it declines.
 template <TextColors Colors>
 bool drawByRows(const text::GlyphCanvas& canvas, int16_t x, int16_t y, const std::vector<uint8_t>& chars,
-                uint8_t gap, text::RowBlendFunction blend) {
-    if (text::drawStringRows<Colors>(canvas, x, y, chars.data(), static_cast<uint32_t>(chars.size()), gap, blend))
+                uint8_t gap, const text::GlyphSpreadKernel& spread, text::RowBlendFunction blend) {
+    if (text::drawStringRows<Colors>(canvas, x, y, chars.data(), static_cast<uint32_t>(chars.size()), gap, spread,
+                                     blend))
         return true;
     drawGlyphByGlyph<Colors>(canvas, x, y, chars, gap);
     return false;
@@ -113,10 +115,24 @@ void randomClip(Random& random) {
     state().clipX2 = right;
 }
 
+struct Kernels {
+    const text::GlyphSpreadKernel* spread;
+    const text::RowBlendKernel* blend;
+};
+
+// Every supported pair of spread and blend forms.
+std::vector<Kernels> supportedKernels() {
+    std::vector<Kernels> all;
+    for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
+        for (const text::RowBlendKernel& blend : text::rowBlendKernels())
+            if (spread.supported && blend.supported) all.push_back({&spread, &blend});
+    return all;
+}
+
 // Draws `scene` both ways from the same `before` bytes of `memory` and
 // compares; returns whether the row path drew it.
 bool compareBothWays(std::span<uint8_t> memory, const std::vector<uint8_t>& before, const Scene& scene,
-                     const text::RowBlendKernel& kernel, const std::string& where) {
+                     const Kernels& kernels, const std::string& where) {
     const text::GlyphCanvas canvas = text::GlyphCanvas::current();
     std::copy(before.begin(), before.end(), memory.begin());
     scene.threeColors ? drawGlyphByGlyph<TextColors::kThree>(canvas, scene.x, scene.y, scene.chars, scene.gap)
@@ -124,11 +140,14 @@ bool compareBothWays(std::span<uint8_t> memory, const std::vector<uint8_t>& befo
     std::vector<uint8_t> expected(memory.begin(), memory.end());
     std::copy(before.begin(), before.end(), memory.begin());
     bool rows = scene.threeColors
-                    ? drawByRows<TextColors::kThree>(canvas, scene.x, scene.y, scene.chars, scene.gap, kernel.blend)
-                    : drawByRows<TextColors::kOne>(canvas, scene.x, scene.y, scene.chars, scene.gap, kernel.blend);
+                    ? drawByRows<TextColors::kThree>(canvas, scene.x, scene.y, scene.chars, scene.gap,
+                                                     *kernels.spread, kernels.blend->blend)
+                    : drawByRows<TextColors::kOne>(canvas, scene.x, scene.y, scene.chars, scene.gap, *kernels.spread,
+                                                   kernels.blend->blend);
     size_t mismatch = 0;
     while (mismatch < expected.size() && expected[mismatch] == memory[mismatch]) ++mismatch;
-    EXPECT_EQ(mismatch, expected.size()) << where << ", " << kernel.name << (rows ? ", row path" : ", glyph path")
+    EXPECT_EQ(mismatch, expected.size()) << where << ", " << kernels.spread->name << " spread, "
+                                         << kernels.blend->name << " blend" << (rows ? ", row path" : ", glyph path")
                                          << ": first difference at offset " << mismatch;
     return rows;
 }
@@ -164,10 +183,9 @@ TEST(StringRows, EqualGlyphByGlyphOnGuardedClientBuffers) {
         std::vector<uint8_t> before(size);
         for (uint8_t& b : before) b = random.byte();
         const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
-        for (const text::RowBlendKernel& kernel : text::rowBlendKernels()) {
-            if (!kernel.supported) continue;
+        for (const Kernels& kernels : supportedKernels()) {
             ++comparisons;
-            if (compareBothWays(memory, before, scene, kernel, where)) ++rowPathRounds;
+            if (compareBothWays(memory, before, scene, kernels, where)) ++rowPathRounds;
             for (uint32_t i = 0; i < kGuard; ++i) {
                 ASSERT_EQ(buffer[i], kGuardByte) << where << ": guard byte before the buffer at " << i;
                 ASSERT_EQ(buffer[kGuard + size + i], kGuardByte) << where << ": guard byte after the buffer at " << i;
@@ -203,8 +221,7 @@ TEST(StringRows, EqualGlyphByGlyphOnTheFrameBuffer) {
         if (random.pick(0, 1) == 0) scene.y = static_cast<int16_t>(random.pick(400, 480));  // rows run off the end
         SETFONTMODE(scene.gap);
         const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
-        for (const text::RowBlendKernel& kernel : text::rowBlendKernels())
-            if (kernel.supported) compareBothWays(screen, before, scene, kernel, where);
+        for (const Kernels& kernels : supportedKernels()) compareBothWays(screen, before, scene, kernels, where);
         state().fontCount = 0;
         if (HasFailure()) return;
     }
