@@ -2,6 +2,7 @@
 // of value bytes, and an AVX2 form that takes four rows of a glyph at once.
 #include "text/glyph_spread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -70,8 +71,9 @@ void spreadPortable(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* place
 // Four rows of a glyph whose rows are at most 4 bytes apart lie in 16
 // bytes. Both 128-bit lanes get those bytes; one byte shuffle then gives
 // lane 0 the row words [w0, w1, w0, w1] and lane 1 [w2, w3, w2, w3]. One
-// variable shift moves the words by the glyph's left cut, and the copies in
-// the upper half of each lane by 4 bits more, so that every column's two
+// shift moves the words by the glyph's left cut, and after the cut to the
+// drawn columns the copies in the upper half of each lane move by 4 bits
+// more, so that every column's two
 // bits lie in bits 0..3 of some byte: columns 4b and 4b + 2 of a row word as
 // v, columns 4b + 1 and 4b + 3 as 4v. Two more byte shuffles and a mask
 // make the 16 codes of each of the four rows.
@@ -115,24 +117,27 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
     const __m256i odd = _mm256_load_si256(reinterpret_cast<const __m256i*>(kVectorTables.odd));
     const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(kVectorTables.mask));
     const __m256i ones = _mm256_set1_epi32(0x55555555);
+    const __m256i copiesBy4 = _mm256_setr_epi32(0, 0, 4, 4, 0, 0, 4, 4);
     const size_t stride = tileStride;
     for (uint32_t g = 0; g < count; ++g) {
         const PlacedGlyph p = placed[g];
         uint8_t* target = tile + p.column;
         uint32_t r = firstRow;
         if (p.rows) {
-            // Rows whose 16 bytes from the row's start lie in the glyph data.
+            // Rows whose 16 bytes from the row's start lie in the glyph data
+            // (the row word needs only 4 of them).
             const uint32_t available = font.glyphBytes - p.glyphStart;
-            const __m256i shifts = _mm256_setr_epi32(int(p.shift), int(p.shift), int(p.shift + 4), int(p.shift + 4),
-                                                     int(p.shift), int(p.shift), int(p.shift + 4), int(p.shift + 4));
-            const int keep = static_cast<int>(p.keep), keep4 = static_cast<int>(p.keep >> 4);
-            const __m256i keeps = _mm256_setr_epi32(keep, keep, keep4, keep4, keep, keep, keep4, keep4);
-            for (; r + 4 <= end && r * rowBytes + 16 <= available; r += 4, target += 4 * stride) {
+            const uint32_t loadEnd =
+                available < 16 ? 0 : std::min(end, rowBytes == 0 ? end : (available - 16) / rowBytes + 1);
+            const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(p.shift));
+            const __m256i keep = _mm256_set1_epi32(static_cast<int>(p.keep));
+            for (; r + 4 <= end && r < loadEnd; r += 4, target += 4 * stride) {
                 const __m256i bytes =
                     _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.rows + r * rowBytes)));
-                __m256i words = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(bytes, gather), shifts), keeps);
+                __m256i words = _mm256_and_si256(_mm256_srl_epi32(_mm256_shuffle_epi8(bytes, gather), shift), keep);
                 if constexpr (Colors == TextColors::kOne)
                     words = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi32(words, 1), words), ones);
+                words = _mm256_srlv_epi32(words, copiesBy4);
                 const __m256i rows02 = _mm256_and_si256(_mm256_shuffle_epi8(words, even), mask);
                 const __m256i rows13 = _mm256_and_si256(_mm256_shuffle_epi8(words, odd), mask);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(rows02));

@@ -20,6 +20,104 @@ namespace {
 inline constexpr uint32_t kTileBytes = 64 * 1024;
 alignas(64) uint8_t tile[kTileBytes];
 
+// The visible glyphs of a string, clipped, in the order of the string.
+struct Placement {
+    bool uncut = true;     // (placeUncut) the string lies wholly inside the clip columns
+    bool rowsWork = true;  // the glyphs follow each other in a span that fits the row buffer
+    uint32_t count = 0;
+    int32_t spanStart = 0, spanEnd = 0;  // screen columns of the span, its end excluded
+    bool hasHoles = false;               // some glyph starts more than 16 columns after the previous one
+};
+
+// The bits of a row word for `columns` columns.
+constexpr uint32_t columnBits(uint32_t columns) {
+    return columns >= 16 ? 0xFFFFFFFFu : (1u << (2u * columns)) - 1u;
+}
+
+// Completes a placed glyph of `code` whose columns skip.. start at `column`
+// of the span.
+inline PlacedGlyph placedGlyph(const GlyphCanvas& canvas, uint8_t code, uint32_t skip, uint32_t columns,
+                               uint32_t column) {
+    const FontHeader& header = canvas.font->header;
+    const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
+    const bool inside = glyphStart + (header.cellHeight - 1u) * (header.cellWidth / 4u) + 4 <= canvas.glyphBytes;
+    return {inside ? canvas.font->glyphs + glyphStart : nullptr, glyphStart, 2u * skip, columnBits(columns), column};
+}
+
+// The common case, quickly: when the first character starts inside the clip
+// columns and the last visible one ends inside them, every position up to it
+// is below 32768, so no x wrapped; then every glyph with an advance a > 0
+// starts at its x and draws min(a, 16) columns, uncut, as cutGlyph finds.
+// Returns uncut = false when the string is not like that.
+Placement placeUncut(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
+                     PlacedGlyph* placed) {
+    Placement result;
+    uint8_t advances[256] = {};
+    std::memcpy(advances + kFirstCode, canvas.font->header.advance, kGlyphCount);
+    uint8_t codes[kMaxTextLength];
+    int32_t starts[kMaxTextLength];
+    uint32_t n = 0;
+    int32_t cx = x, lastEnd = x;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t code = chars[i];
+        const int32_t a = advances[code];
+        codes[n] = code;
+        starts[n] = cx;
+        lastEnd = a != 0 ? cx + a : lastEnd;
+        n += a != 0;
+        cx += a + gap;
+    }
+    if (x < canvas.clipLeft || lastEnd - 1 > canvas.clipRight) {
+        result.uncut = false;
+        return result;
+    }
+    if (n == 0) return result;
+    result.count = n;
+    result.spanStart = starts[0];
+    int32_t previous = starts[0];
+    int32_t widest = 0;
+    for (uint32_t g = 0; g < n; ++g) {
+        const uint32_t columns = std::min<uint32_t>(advances[codes[g]], 16);
+        widest = std::max(widest, starts[g] - previous);
+        previous = starts[g];
+        placed[g] = placedGlyph(canvas, codes[g], 0, columns, static_cast<uint32_t>(starts[g] - result.spanStart));
+        result.spanEnd = starts[g] + static_cast<int32_t>(columns);
+    }
+    result.hasHoles = widest > 16;
+    result.rowsWork = result.spanEnd - result.spanStart <= static_cast<int32_t>(kMaxRowSpan);
+    return result;
+}
+
+// Any string: every glyph clipped as cutGlyph does, x in 16-bit arithmetic.
+// rowsWork is false when a glyph starts left of the end of the previous
+// visible one or the span outgrows the row buffer.
+Placement placeClipped(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
+                       PlacedGlyph* placed) {
+    Placement result;
+    int32_t lastStart = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t code = chars[i];
+        const GlyphCut cut = cutGlyph(canvas, x, code);
+        x = wrap16(int32_t{x} + advanceOf(canvas.font, code) + gap);
+        if (!cut.visible) continue;
+        if (result.count == 0) result.spanStart = result.spanEnd = lastStart = cut.start;
+        if (cut.start < result.spanEnd) {
+            result.rowsWork = false;
+            return result;
+        }
+        result.spanEnd = cut.start + static_cast<int32_t>(cut.columns);
+        result.hasHoles = result.hasHoles || cut.start - lastStart > 16;
+        lastStart = cut.start;
+        if (result.spanEnd - result.spanStart > static_cast<int32_t>(kMaxRowSpan)) {
+            result.rowsWork = false;
+            return result;
+        }
+        placed[result.count++] =
+            placedGlyph(canvas, code, cut.skip, cut.columns, static_cast<uint32_t>(cut.start - result.spanStart));
+    }
+    return result;
+}
+
 }  // namespace
 
 template <TextColors Colors>
@@ -32,32 +130,18 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     const uint32_t rowBytes = header.cellWidth / 4u;
     const uint8_t* glyphs = font->glyphs;
     const uint32_t glyphBytes = canvas.glyphBytes;
+    if (rows == 0) return true;  // glyphs without rows draw nothing
 
-    // Clip every glyph once and check that the glyphs follow each other.
     PlacedGlyph placed[kMaxTextLength];
-    uint32_t placedCount = 0;
-    int32_t spanStart = 0, spanEnd = 0, lastColumn = 0;
-    bool hasHoles = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t code = chars[i];
-        const GlyphCut cut = cutGlyph(canvas, x, code);
-        x = wrap16(int32_t{x} + advanceOf(font, code) + gap);
-        if (!cut.visible) continue;
-        if (placedCount == 0) spanStart = spanEnd = lastColumn = cut.start;
-        if (cut.start < spanEnd) return false;
-        spanEnd = cut.start + static_cast<int32_t>(cut.columns);
-        hasHoles = hasHoles || cut.start - lastColumn > 16;
-        lastColumn = cut.start;
-        if (spanEnd - spanStart > static_cast<int32_t>(kMaxRowSpan)) return false;
-        const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
-        const bool inside = glyphStart + (rows - 1) * rowBytes + 4 <= glyphBytes;
-        placed[placedCount++] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 2u * cut.skip,
-                                 cut.columns >= 16 ? 0xFFFFFFFFu : (1u << (2u * cut.columns)) - 1u,
-                                 static_cast<uint32_t>(cut.start - spanStart)};
-    }
+    Placement placement = placeUncut(canvas, x, chars, count, gap, placed);
+    if (!placement.uncut) placement = placeClipped(canvas, x, chars, count, gap, placed);
+    if (!placement.rowsWork) return false;
+    const uint32_t placedCount = placement.count;
     if (placedCount == 0) return true;
-    if (spanStart < 0 && spanEnd > 0) return false;
-    const uint32_t width = static_cast<uint32_t>(spanEnd - spanStart);
+    const int32_t spanStart = placement.spanStart;
+    if (spanStart < 0 && placement.spanEnd > 0) return false;
+    const uint32_t width = static_cast<uint32_t>(placement.spanEnd - spanStart);
+    const bool hasHoles = placement.hasHoles;
 
     const draw::VideoMemory& memory = canvas.memory;
     const uint32_t stride = memory.bytesPerLine();
