@@ -127,13 +127,12 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
             // Rows whose 16 bytes from the row's start lie in the glyph data
             // (the row word needs only 4 of them).
             const uint32_t available = font.glyphBytes - p.glyphStart;
-            const uint32_t loadEnd =
-                available < 16 ? 0 : std::min(end, rowBytes == 0 ? end : (available - 16) / rowBytes + 1);
             const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(p.shift));
             const __m256i keep = _mm256_set1_epi32(static_cast<int>(p.keep));
-            for (; r + 4 <= end && r < loadEnd; r += 4, target += 4 * stride) {
+            for (uint32_t at = r * rowBytes; r + 4 <= end && at + 16 <= available;
+                 r += 4, at += 4 * rowBytes, target += 4 * stride) {
                 const __m256i bytes =
-                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.rows + r * rowBytes)));
+                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.rows + at)));
                 __m256i words = _mm256_and_si256(_mm256_srl_epi32(_mm256_shuffle_epi8(bytes, gather), shift), keep);
                 if constexpr (Colors == TextColors::kOne)
                     words = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi32(words, 1), words), ones);

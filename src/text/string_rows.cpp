@@ -45,44 +45,58 @@ inline PlacedGlyph placedGlyph(const GlyphCanvas& canvas, uint8_t code, uint32_t
 }
 
 // The common case, quickly: when the first character starts inside the clip
-// columns and the last visible one ends inside them, every position up to it
-// is below 32768, so no x wrapped; then every glyph with an advance a > 0
-// starts at its x and draws min(a, 16) columns, uncut, as cutGlyph finds.
+// columns and the drawn columns of the last visible one end inside them,
+// every position up to it is below 32768, so no x wrapped; then every glyph
+// with an advance a > 0 starts at its x and draws min(a, 16) columns, uncut,
+// as cutGlyph finds.
 // Returns uncut = false when the string is not like that.
 Placement placeUncut(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
                      PlacedGlyph* placed) {
-    Placement result;
+    const FontHeader& header = canvas.font->header;
+    // Locals, so that the stores of the placements do not make the compiler
+    // read the font header again for every character.
+    const uint32_t bytesPerGlyph = header.bytesPerGlyph;
+    const uint32_t insideBytes = (header.cellHeight - 1u) * (header.cellWidth / 4u) + 4;
+    const uint32_t glyphBytes = canvas.glyphBytes;
+    const uint8_t* const glyphs = canvas.font->glyphs;
     uint8_t advances[256] = {};
-    std::memcpy(advances + kFirstCode, canvas.font->header.advance, kGlyphCount);
-    uint8_t codes[kMaxTextLength];
-    int32_t starts[kMaxTextLength];
+    std::memcpy(advances + kFirstCode, header.advance, kGlyphCount);
+
+    // Every character is placed at the next free entry, which only a visible
+    // one keeps; columns count from x for now.
+    Placement result;
     uint32_t n = 0;
     int32_t cx = x, lastEnd = x;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t code = chars[i];
-        const int32_t a = advances[code];
-        codes[n] = code;
-        starts[n] = cx;
-        lastEnd = a != 0 ? cx + a : lastEnd;
+        const uint32_t a = advances[code];
+        const uint32_t columns = std::min<uint32_t>(a, 16);
+        // Codes below 32 have advance 0; their entry is never kept.
+        const uint32_t glyphStart = code >= kFirstCode ? static_cast<uint32_t>(code - kFirstCode) * bytesPerGlyph : 0;
+        const bool inside = glyphStart + insideBytes <= glyphBytes;
+        placed[n] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 0, columnBits(columns),
+                     static_cast<uint32_t>(cx - x)};
+        lastEnd = a != 0 ? cx + static_cast<int32_t>(columns) : lastEnd;
         n += a != 0;
-        cx += a + gap;
+        cx += static_cast<int32_t>(a) + gap;
     }
+    // lastEnd is the end of the last visible glyph's drawn columns: a glyph
+    // that starts inside the clip columns and whose first min(a, 16)
+    // columns end inside them is not cut.
     if (x < canvas.clipLeft || lastEnd - 1 > canvas.clipRight) {
         result.uncut = false;
         return result;
     }
     if (n == 0) return result;
-    result.count = n;
-    result.spanStart = starts[0];
-    int32_t previous = starts[0];
-    int32_t widest = 0;
+    const uint32_t lead = placed[0].column;
+    uint32_t widest = 0;
     for (uint32_t g = 0; g < n; ++g) {
-        const uint32_t columns = std::min<uint32_t>(advances[codes[g]], 16);
-        widest = std::max(widest, starts[g] - previous);
-        previous = starts[g];
-        placed[g] = placedGlyph(canvas, codes[g], 0, columns, static_cast<uint32_t>(starts[g] - result.spanStart));
-        result.spanEnd = starts[g] + static_cast<int32_t>(columns);
+        placed[g].column -= lead;
+        if (g > 0) widest = std::max(widest, placed[g].column - placed[g - 1].column);
     }
+    result.count = n;
+    result.spanStart = x + static_cast<int32_t>(lead);
+    result.spanEnd = lastEnd;
     result.hasHoles = widest > 16;
     result.rowsWork = result.spanEnd - result.spanStart <= static_cast<int32_t>(kMaxRowSpan);
     return result;
