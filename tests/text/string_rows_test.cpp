@@ -179,6 +179,14 @@ TEST(StringRows, EqualGlyphByGlyphOnGuardedClientBuffers) {
         setRandomColors(random);
         Scene scene = randomScene(random, false);
         SETFONTMODE(scene.gap);
+        if (random.pick(0, 3) == 0) {
+            // A clip window just around the string: the edges of the case
+            // in which no glyph is cut.
+            std::vector<uint8_t> s = scene.chars;
+            s.insert(s.begin(), static_cast<uint8_t>(s.size()));
+            state().clipX1 = static_cast<int16_t>(scene.x + random.pick(-2, 2));
+            state().clipX2 = static_cast<int16_t>(scene.x + GETSTRLEN(s.data()) + random.pick(-20, 3));
+        }
         std::span<uint8_t> memory(buffer.data() + kGuard, size);
         std::vector<uint8_t> before(size);
         for (uint8_t& b : before) b = random.byte();
