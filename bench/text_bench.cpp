@@ -1,7 +1,8 @@
 // Text speed: a line of 80 characters of an 8 x 16 font drawn with WRTSTR
-// and WRTSTR2, in pixels per second, beside PUTSPR of a sprite of the same
-// area (640 x 16) and beside a plain per-pixel zero-test loop over that
-// sprite. Glyphs and sprite have the same share of transparent pixels.
+// and WRTSTR2 (and WRTSTR with the start-up gap), in pixels per second,
+// beside PUTSPR of a sprite of the same area (640 x 16) and beside a plain
+// per-pixel zero-test loop over that sprite. Glyphs and sprite have the same
+// share of transparent pixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -62,13 +63,13 @@ std::vector<uint8_t> line() {
     return text;
 }
 
-template <void (*Write)(int16_t, int16_t, const uint8_t*)>
+template <void (*Write)(int16_t, int16_t, const uint8_t*), uint8_t Gap = 0>
 void textLine(benchmark::State& state) {
     startScreen();
     std::vector<uint8_t> font = patternFont();
     REGISTERFONT(font.data());
     SETFCOL(15, 7, 8);
-    SETFONTMODE(0);
+    SETFONTMODE(Gap);
     std::vector<uint8_t> text = line();
     for (auto _ : state) {
         Write(0, 100, text.data());
@@ -80,6 +81,9 @@ void textLine(benchmark::State& state) {
 
 void BM_Wrtstr80Columns(benchmark::State& state) { textLine<WRTSTR>(state); }
 void BM_Wrtstr2_80Columns(benchmark::State& state) { textLine<WRTSTR2>(state); }
+// With the start-up gap of 1 the line is 719 pixels wide, the glyph pixels
+// the same.
+void BM_Wrtstr80ColumnsGap1(benchmark::State& state) { textLine<WRTSTR, 1>(state); }
 
 // The sprite: 640 x 16 pixels with the glyphs' pattern, value 0 transparent.
 std::vector<uint8_t> patternSprite() {
@@ -132,6 +136,7 @@ void BM_SpriteLoop640x16(benchmark::State& state) {
 
 BENCHMARK(BM_Wrtstr80Columns);
 BENCHMARK(BM_Wrtstr2_80Columns);
+BENCHMARK(BM_Wrtstr80ColumnsGap1);
 BENCHMARK(BM_Putspr640x16);
 BENCHMARK(BM_SpriteLoop640x16);
 

@@ -1,19 +1,22 @@
 // Drawing a whole string row by row instead of glyph by glyph.
 //
-// The glyphs of a string are clipped once, up front. For each of the
-// cellHeight rows, every visible glyph's row word is spread into a row of
-// value bytes that spans the string's visible columns, and that row is then
-// blended into video memory in one run, cut once to the selector's memory.
-// This gives the same bytes as drawing glyph after glyph only while no two
-// glyphs share a column and the span is one run in memory, so the string is
-// left to the per-glyph path (nothing drawn here) when
+// The glyphs of a string are clipped once, up front. Their rows are then
+// spread into a tile of value rows that span the string's visible columns
+// (glyph_spread.h), and each row of the tile is blended into video memory as
+// one run, cut once to the selector's memory (row_blend.h). This gives the
+// same bytes as drawing glyph after glyph only while no two glyphs share a
+// column and the span is one run in memory, so the string is left to the
+// per-glyph path (nothing drawn here) when
 // - a glyph starts left of the end of the previous visible glyph (x wrapped
 //   in 16 bits, so a later glyph may land on an earlier one),
 // - the span crosses from column -1 to column 0, which the address rule
 //   puts 64 KB apart,
-// - the span is wider than the row buffer,
-// - a row of the span would pass the 4 GB end of the 32-bit offsets, or
+// - the span is wider than kMaxRowSpan columns,
+// - the rows would pass the 4 GB end of the 32-bit offsets, or
 // - lines are closer than 16 bytes and narrower than the span.
+// Rows are blended from the bottom up; see string_rows.cpp for why that
+// keeps "later glyph wins" where a span wider than a line reaches into the
+// next line.
 #pragma once
 
 #include <cstdint>
