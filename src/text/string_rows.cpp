@@ -14,16 +14,17 @@
 namespace quorvan::text {
 namespace {
 
-// The rows of the string are spread into a tile of value rows, a few rows at
-// a time, and blended afterwards, so that the blend does not wait for the
-// stores that fill its row. Text is drawn on the client's thread only.
+// The rows of the string are spread into a tile of value rows, as many rows
+// at a time as it holds, and blended afterwards, so that the blend does not
+// wait for the stores that fill its row. Text is drawn on the client's
+// thread only, so one tile serves every call.
 inline constexpr uint32_t kTileBytes = 64 * 1024;
 alignas(64) uint8_t tile[kTileBytes];
 
 // The visible glyphs of a string, clipped, in the order of the string.
 struct Placement {
     bool uncut = true;     // (placeUncut) the string lies wholly inside the clip columns
-    bool rowsWork = true;  // the glyphs follow each other in a span that fits the row buffer
+    bool rowsWork = true;  // the glyphs follow each other in a span of at most kMaxRowSpan columns
     uint32_t count = 0;
     int32_t spanStart = 0, spanEnd = 0;  // screen columns of the span, its end excluded
     bool hasHoles = false;               // some glyph starts more than 16 columns after the previous one

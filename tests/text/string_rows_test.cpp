@@ -69,9 +69,10 @@ FontImage randomFont(Random& random) {
     FontImage font("S", cellWidth, cellHeight, bytesPerGlyph);
     for (uint32_t i = 0; i < 224u * bytesPerGlyph; ++i) font.glyphByte(i) = random.byte();
     const int widest = random.pick(0, 2) == 0 ? 40 : 20;
-    for (int code = 32; code < 256; ++code)
-        font.setAdvance(static_cast<uint8_t>(code), static_cast<uint8_t>(random.pick(0, 9) == 0 ? random.pick(0, 255)
-                                                                                              : random.pick(0, widest)));
+    for (int code = 32; code < 256; ++code) {
+        int advance = random.pick(0, 9) == 0 ? random.pick(0, 255) : random.pick(0, widest);
+        font.setAdvance(static_cast<uint8_t>(code), static_cast<uint8_t>(advance));
+    }
     // Sometimes every glyph as wide as the cell, as in fixed-width fonts.
     if (random.pick(0, 3) == 0)
         for (int code = 32; code < 256; ++code) font.setAdvance(static_cast<uint8_t>(code), cellWidth);
@@ -103,16 +104,16 @@ Scene randomScene(Random& random, bool wholeRange) {
 // Clip columns: ordinary, negative, beyond the screen, one column, reversed,
 // the whole 16-bit range.
 void randomClip(Random& random) {
-    int16_t left, right;
+    int left, right;
     switch (random.pick(0, 5)) {
-        case 0: left = INT16_MIN; right = INT16_MAX; break;
-        case 1: left = right = static_cast<int16_t>(random.pick(-20, 300)); break;
-        case 2: left = static_cast<int16_t>(random.pick(-300, -1)); right = static_cast<int16_t>(random.pick(-50, 700)); break;
-        case 3: left = static_cast<int16_t>(random.pick(0, 300)); right = static_cast<int16_t>(left - random.pick(1, 5)); break;
-        default: left = static_cast<int16_t>(random.pick(-20, 300)); right = static_cast<int16_t>(left + random.pick(0, 700)); break;
+        case 0: left = INT16_MIN, right = INT16_MAX; break;
+        case 1: left = right = random.pick(-20, 300); break;
+        case 2: left = random.pick(-300, -1), right = random.pick(-50, 700); break;
+        case 3: left = random.pick(0, 300), right = left - random.pick(1, 5); break;
+        default: left = random.pick(-20, 300), right = left + random.pick(0, 700); break;
     }
-    state().clipX1 = left;
-    state().clipX2 = right;
+    state().clipX1 = static_cast<int16_t>(left);
+    state().clipX2 = static_cast<int16_t>(right);
 }
 
 struct Kernels {
