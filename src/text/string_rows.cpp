@@ -60,45 +60,45 @@ Placement placeUncut(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars,
     const uint32_t insideBytes = (header.cellHeight - 1u) * (header.cellWidth / 4u) + 4;
     const uint32_t glyphBytes = canvas.glyphBytes;
     const uint8_t* const glyphs = canvas.font->glyphs;
-    uint8_t advances[256] = {};
-    std::memcpy(advances + kFirstCode, header.advance, kGlyphCount);
+    const uint8_t* const advances = header.advance;
 
     // Every character is placed at the next free entry, which only a visible
-    // one keeps; columns count from x for now.
+    // one keeps; columns count from x for now. The loop is kept short: it
+    // runs for every character of every string.
     Placement result;
-    uint32_t n = 0;
-    int32_t cx = x, lastEnd = x;
+    uint32_t n = 0, column = 0, lastEnd = 0, widestStep = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t code = chars[i];
-        const uint32_t a = advances[code];
-        const uint32_t columns = std::min<uint32_t>(a, 16);
+        const uint32_t code = chars[i];
         // Codes below 32 have advance 0; their entry is never kept.
-        const uint32_t glyphStart = code >= kFirstCode ? static_cast<uint32_t>(code - kFirstCode) * bytesPerGlyph : 0;
+        const bool hasGlyph = code >= kFirstCode;
+        const uint32_t a = hasGlyph ? advances[code - kFirstCode] : 0;
+        const uint32_t columns = std::min<uint32_t>(a, 16);
+        const uint32_t glyphStart = hasGlyph ? (code - kFirstCode) * bytesPerGlyph : 0;
         const bool inside = glyphStart + insideBytes <= glyphBytes;
-        placed[n] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 0, columnBits(columns),
-                     static_cast<uint32_t>(cx - x)};
-        lastEnd = a != 0 ? cx + static_cast<int32_t>(columns) : lastEnd;
+        placed[n] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 0, columnBits(columns), column};
+        lastEnd = a != 0 ? column + columns : lastEnd;
         n += a != 0;
-        cx += static_cast<int32_t>(a) + gap;
+        const uint32_t step = a + gap;
+        widestStep = std::max(widestStep, step);
+        column += step;
     }
     // lastEnd is the end of the last visible glyph's drawn columns: a glyph
     // that starts inside the clip columns and whose first min(a, 16)
     // columns end inside them is not cut.
-    if (x < canvas.clipLeft || lastEnd - 1 > canvas.clipRight) {
+    if (x < canvas.clipLeft || x + static_cast<int32_t>(lastEnd) - 1 > canvas.clipRight) {
         result.uncut = false;
         return result;
     }
     if (n == 0) return result;
     const uint32_t lead = placed[0].column;
-    uint32_t widest = 0;
-    for (uint32_t g = 0; g < n; ++g) {
-        placed[g].column -= lead;
-        if (g > 0) widest = std::max(widest, placed[g].column - placed[g - 1].column);
-    }
+    if (lead != 0)
+        for (uint32_t g = 0; g < n; ++g) placed[g].column -= lead;
     result.count = n;
     result.spanStart = x + static_cast<int32_t>(lead);
-    result.spanEnd = lastEnd;
-    result.hasHoles = widest > 16;
+    result.spanEnd = x + static_cast<int32_t>(lastEnd);
+    // Visible glyphs start at most the widest step apart unless invisible
+    // ones lie between them; either may leave columns that no glyph writes.
+    result.hasHoles = widestStep > 16 || n != count;
     result.rowsWork = result.spanEnd - result.spanStart <= static_cast<int32_t>(kMaxRowSpan);
     return result;
 }
