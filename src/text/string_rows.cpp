@@ -23,7 +23,6 @@ alignas(64) uint8_t tile[kTileBytes];
 
 // The visible glyphs of a string, clipped, in the order of the string.
 struct Placement {
-    bool uncut = true;     // (placeUncut) the string lies wholly inside the clip columns
     bool rowsWork = true;  // the glyphs follow each other in a span of at most kMaxRowSpan columns
     uint32_t count = 0;
     int32_t spanStart = 0, spanEnd = 0;  // screen columns of the span, its end excluded
@@ -45,14 +44,18 @@ inline PlacedGlyph placedGlyph(const GlyphCanvas& canvas, uint8_t code, uint32_t
     return {inside ? canvas.font->glyphs + glyphStart : nullptr, glyphStart, 2u * skip, columnBits(columns), column};
 }
 
-// The common case, quickly: when the first character starts inside the clip
-// columns and the drawn columns of the last visible one end inside them,
-// every position up to it is below 32768, so no x wrapped; then every glyph
-// with an advance a > 0 starts at its x and draws min(a, 16) columns, uncut,
-// as cutGlyph finds.
-// Returns uncut = false when the string is not like that.
-Placement placeUncut(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
-                     PlacedGlyph* placed) {
+// Clips every glyph of the string as cutGlyph does, x in 16-bit arithmetic.
+// rowsWork comes back false when a glyph starts left of the end of the
+// previous visible one or the span outgrows kMaxRowSpan columns.
+//
+// The leading glyphs of most strings need no clipping, and a short loop
+// takes them: while x started inside the clip columns and each glyph's
+// first min(a, 16) columns end inside them, every position so far is below
+// 32768 (no x wrapped) and every glyph with an advance a > 0 starts at its
+// x and draws those columns, uncut. The first glyph that may be cut (the one
+// reaching past the right edge, say) and all after it go through cutGlyph.
+Placement placeGlyphs(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
+                      PlacedGlyph* placed) {
     const FontHeader& header = canvas.font->header;
     // Locals, so that the stores of the placements do not make the compiler
     // read the font header again for every character.
@@ -61,75 +64,68 @@ Placement placeUncut(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars,
     const uint32_t glyphBytes = canvas.glyphBytes;
     const uint8_t* const glyphs = canvas.font->glyphs;
     const uint8_t* const advances = header.advance;
+    const int32_t right = canvas.clipRight;
 
-    // Every character is placed at the next free entry, which only a visible
-    // one keeps; columns count from x for now. The loop is kept short: it
-    // runs for every character of every string.
+    // Columns are counted from x (modulo 2^32) until the span's start is
+    // known. Every character of the short loop is placed at the next free
+    // entry, which only a visible one keeps.
     Placement result;
-    uint32_t n = 0, column = 0, lastEnd = 0, widestStep = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t code = chars[i];
-        // Codes below 32 have advance 0; their entry is never kept.
-        const bool hasGlyph = code >= kFirstCode;
-        const uint32_t a = hasGlyph ? advances[code - kFirstCode] : 0;
-        const uint32_t columns = std::min<uint32_t>(a, 16);
-        const uint32_t glyphStart = hasGlyph ? (code - kFirstCode) * bytesPerGlyph : 0;
-        const bool inside = glyphStart + insideBytes <= glyphBytes;
-        placed[n] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 0, columnBits(columns), column};
-        lastEnd = a != 0 ? column + columns : lastEnd;
-        n += a != 0;
-        const uint32_t step = a + gap;
-        widestStep = std::max(widestStep, step);
-        column += step;
+    uint32_t n = 0, i = 0;
+    uint32_t column = 0, lastEnd = 0, lastColumn = 0, widestStep = 0;
+    if (x >= canvas.clipLeft) {
+        const int32_t roomRight = right - x;  // columns from x up to the right edge
+        for (; i < count; ++i) {
+            const uint32_t code = chars[i];
+            // Codes below 32 have advance 0; their entry is never kept.
+            const bool hasGlyph = code >= kFirstCode;
+            const uint32_t a = hasGlyph ? advances[code - kFirstCode] : 0;
+            const uint32_t columns = std::min<uint32_t>(a, 16);
+            if (a != 0 && static_cast<int64_t>(column) + columns - 1 > roomRight) break;
+            const uint32_t glyphStart = hasGlyph ? (code - kFirstCode) * bytesPerGlyph : 0;
+            const bool inside = glyphStart + insideBytes <= glyphBytes;
+            placed[n] = {inside ? glyphs + glyphStart : nullptr, glyphStart, 0, columnBits(columns), column};
+            lastEnd = a != 0 ? column + columns : lastEnd;
+            lastColumn = a != 0 ? column : lastColumn;
+            n += a != 0;
+            const uint32_t step = a + gap;
+            widestStep = std::max(widestStep, step);
+            column += step;
+        }
+        // Visible glyphs start at most the widest step apart unless
+        // invisible ones lie between them; either may leave columns that no
+        // glyph writes.
+        result.hasHoles = widestStep > 16 || n != i;
     }
-    // lastEnd is the end of the last visible glyph's drawn columns: a glyph
-    // that starts inside the clip columns and whose first min(a, 16)
-    // columns end inside them is not cut.
-    if (x < canvas.clipLeft || x + static_cast<int32_t>(lastEnd) - 1 > canvas.clipRight) {
-        result.uncut = false;
-        return result;
+
+    // The rest, glyph by glyph, from the position the short loop reached.
+    int16_t cx = wrap16(int32_t{x} + column);
+    int32_t spanEnd = x + static_cast<int32_t>(lastEnd);
+    int32_t lastStart = x + static_cast<int32_t>(lastColumn);
+    for (; i < count; ++i) {
+        const uint8_t code = chars[i];
+        const GlyphCut cut = cutGlyph(canvas, cx, code);
+        cx = wrap16(int32_t{cx} + advanceOf(canvas.font, code) + gap);
+        if (!cut.visible) continue;
+        if (n == 0) spanEnd = lastStart = cut.start;
+        if (cut.start < spanEnd) {
+            result.rowsWork = false;
+            return result;
+        }
+        result.hasHoles = result.hasHoles || cut.start - lastStart > 16;
+        spanEnd = cut.start + static_cast<int32_t>(cut.columns);
+        lastStart = cut.start;
+        placed[n++] = placedGlyph(canvas, code, cut.skip, cut.columns, static_cast<uint32_t>(cut.start - x));
     }
     if (n == 0) return result;
+
+    // Columns from the span's start: the first visible glyph's.
     const uint32_t lead = placed[0].column;
     if (lead != 0)
         for (uint32_t g = 0; g < n; ++g) placed[g].column -= lead;
     result.count = n;
-    result.spanStart = x + static_cast<int32_t>(lead);
-    result.spanEnd = x + static_cast<int32_t>(lastEnd);
-    // Visible glyphs start at most the widest step apart unless invisible
-    // ones lie between them; either may leave columns that no glyph writes.
-    result.hasHoles = widestStep > 16 || n != count;
-    result.rowsWork = result.spanEnd - result.spanStart <= static_cast<int32_t>(kMaxRowSpan);
-    return result;
-}
-
-// Any string: every glyph clipped as cutGlyph does, x in 16-bit arithmetic.
-// rowsWork is false when a glyph starts left of the end of the previous
-// visible one or the span outgrows the row buffer.
-Placement placeClipped(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars, uint32_t count, uint8_t gap,
-                       PlacedGlyph* placed) {
-    Placement result;
-    int32_t lastStart = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t code = chars[i];
-        const GlyphCut cut = cutGlyph(canvas, x, code);
-        x = wrap16(int32_t{x} + advanceOf(canvas.font, code) + gap);
-        if (!cut.visible) continue;
-        if (result.count == 0) result.spanStart = result.spanEnd = lastStart = cut.start;
-        if (cut.start < result.spanEnd) {
-            result.rowsWork = false;
-            return result;
-        }
-        result.spanEnd = cut.start + static_cast<int32_t>(cut.columns);
-        result.hasHoles = result.hasHoles || cut.start - lastStart > 16;
-        lastStart = cut.start;
-        if (result.spanEnd - result.spanStart > static_cast<int32_t>(kMaxRowSpan)) {
-            result.rowsWork = false;
-            return result;
-        }
-        placed[result.count++] =
-            placedGlyph(canvas, code, cut.skip, cut.columns, static_cast<uint32_t>(cut.start - result.spanStart));
-    }
+    result.spanStart = x + static_cast<int32_t>(lead);  // lead may stand for a negative distance
+    result.spanEnd = spanEnd;
+    result.rowsWork = int64_t{spanEnd} - result.spanStart <= int64_t{kMaxRowSpan};
     return result;
 }
 
@@ -148,8 +144,7 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     if (rows == 0) return true;  // glyphs without rows draw nothing
 
     PlacedGlyph placed[kMaxTextLength];
-    Placement placement = placeUncut(canvas, x, chars, count, gap, placed);
-    if (!placement.uncut) placement = placeClipped(canvas, x, chars, count, gap, placed);
+    const Placement placement = placeGlyphs(canvas, x, chars, count, gap, placed);
     if (!placement.rowsWork) return false;
     const uint32_t placedCount = placement.count;
     if (placedCount == 0) return true;
