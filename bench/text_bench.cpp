@@ -1,7 +1,8 @@
 // Text speed: a line of 80 characters of an 8 x 16 font drawn with WRTSTR
-// and WRTSTR2, in pixels per second, beside PUTSPR of a sprite of the same
-// area (640 x 16) and beside a plain per-pixel zero-test loop over that
-// sprite. Glyphs and sprite have the same share of transparent pixels.
+// and WRTSTR2 (and a line of WRTSTR with the start-up gap), in pixels per
+// second, beside PUTSPR of a sprite of the same area (640 x 16) and beside a
+// plain per-pixel zero-test loop over that sprite. Glyphs and sprite have the
+// same share of transparent pixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -54,32 +55,36 @@ std::vector<uint8_t> patternFont() {
     return font;
 }
 
-// 80 printable characters.
-std::vector<uint8_t> line() {
-    std::vector<uint8_t> text(1 + kColumns);
-    text[0] = kColumns;
-    for (int i = 0; i < kColumns; ++i) text[1 + static_cast<size_t>(i)] = static_cast<uint8_t>(33 + (i * 7) % 200);
+// `columns` printable characters.
+std::vector<uint8_t> line(int columns = kColumns) {
+    std::vector<uint8_t> text(1 + static_cast<size_t>(columns));
+    text[0] = static_cast<uint8_t>(columns);
+    for (int i = 0; i < columns; ++i) text[1 + static_cast<size_t>(i)] = static_cast<uint8_t>(33 + (i * 7) % 200);
     return text;
 }
 
-template <void (*Write)(int16_t, int16_t, const uint8_t*)>
+template <void (*Write)(int16_t, int16_t, const uint8_t*), uint8_t Gap = 0, int Columns = kColumns>
 void textLine(benchmark::State& state) {
     startScreen();
     std::vector<uint8_t> font = patternFont();
     REGISTERFONT(font.data());
     SETFCOL(15, 7, 8);
-    SETFONTMODE(0);
-    std::vector<uint8_t> text = line();
+    SETFONTMODE(Gap);
+    std::vector<uint8_t> text = line(Columns);
     for (auto _ : state) {
         Write(0, 100, text.data());
         benchmark::ClobberMemory();
     }
+    const int64_t pixels = int64_t{Columns} * kCellWidth * kCellHeight;
     state.counters["pixels/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kPixelsPerLine), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
 }
 
 void BM_Wrtstr80Columns(benchmark::State& state) { textLine<WRTSTR>(state); }
 void BM_Wrtstr2_80Columns(benchmark::State& state) { textLine<WRTSTR2>(state); }
+// With the start-up gap of 1, 71 characters fill the 640 columns (638
+// pixels); 80 would run past the right edge.
+void BM_Wrtstr71ColumnsGap1(benchmark::State& state) { textLine<WRTSTR, 1, 71>(state); }
 
 // The sprite: 640 x 16 pixels with the glyphs' pattern, value 0 transparent.
 std::vector<uint8_t> patternSprite() {
@@ -132,6 +137,7 @@ void BM_SpriteLoop640x16(benchmark::State& state) {
 
 BENCHMARK(BM_Wrtstr80Columns);
 BENCHMARK(BM_Wrtstr2_80Columns);
+BENCHMARK(BM_Wrtstr71ColumnsGap1);
 BENCHMARK(BM_Putspr640x16);
 BENCHMARK(BM_SpriteLoop640x16);
 

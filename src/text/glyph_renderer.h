@@ -47,29 +47,48 @@ inline uint32_t clampedGlyphWord(const uint8_t* glyphs, uint32_t size, uint32_t 
     return word;
 }
 
-template <TextColors Colors>
-void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
+// The columns of one glyph that the clip rectangle lets through: glyph
+// columns skip .. skip + columns - 1 go to screen columns start onwards.
+struct GlyphCut {
+    bool visible;      // false: the glyph writes nothing
+    uint32_t skip;     // glyph columns cut away at the left (below 16)
+    int32_t start;     // first screen column written
+    uint32_t columns;  // columns written, 1..16 - skip
+};
+
+// Horizontal clipping of the glyph of `code` at x, settled before any pixel.
+inline GlyphCut cutGlyph(const GlyphCanvas& canvas, int16_t x, uint8_t code) {
     const FontRecord* font = canvas.font;
-    if (!font || code < kFirstCode) return;
+    if (!font || code < kFirstCode) return {};
     const FontHeader& header = font->header;
     int32_t advance = header.advance[code - kFirstCode];
-
-    // Horizontal clipping, settled before any pixel.
     int32_t left = canvas.clipLeft;
     int32_t right = canvas.clipRight;
-    if (x + advance <= left || x > right) return;
+    if (x + advance <= left || x > right) return {};
     int32_t skip = x < left ? left - x : 0;
     int32_t start = x + skip;
     int32_t width = advance - skip;
     if (start + width - 1 > right) width = right - start + 1;
-    if (width <= 0 || header.cellHeight == 0) return;
+    if (width <= 0 || header.cellHeight == 0) return {};
     // Columns from 16 on are transparent: they need no visit.
-    if (skip >= 16) return;
+    if (skip >= 16) return {};
     uint32_t columns = static_cast<uint32_t>(width < 16 - skip ? width : 16 - skip);
+    return {true, static_cast<uint32_t>(skip), start, columns};
+}
+
+template <TextColors Colors>
+void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
+    const GlyphCut cut = cutGlyph(canvas, x, code);
+    if (!cut.visible) return;
+    const FontRecord* font = canvas.font;
+    const FontHeader& header = font->header;
+    const uint32_t skip = cut.skip;
+    const int32_t start = cut.start;
+    const uint32_t columns = cut.columns;
 
     const LibraryState& s = state();
     const GlyphInk ink{s.fontColor1, s.fontColor3, s.fontColor2};
-    const uint32_t shift = 2u * static_cast<uint32_t>(skip);
+    const uint32_t shift = 2u * skip;
     const uint32_t rows = header.cellHeight;
     const uint32_t rowBytes = header.cellWidth / 4u;
     const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;

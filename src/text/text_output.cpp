@@ -4,7 +4,10 @@
 #include "quorvan.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
+#include "text/glyph_spread.h"
 #include "text/length_string.h"
+#include "text/row_blend.h"
+#include "text/string_rows.h"
 
 namespace quorvan::text {
 
@@ -20,6 +23,8 @@ namespace {
 
 // Draws every character from left to right; x moves by the advance width and
 // the gap in 16-bit arithmetic, also past characters that were clipped away.
+// Strings whose glyphs follow each other are drawn row by row; the others
+// glyph after glyph, later glyphs over earlier ones.
 template <TextColors Colors>
 void drawString(int16_t x, int16_t y, const uint8_t* text) {
     StringCopy<kMaxTextLength> copy(text);
@@ -27,6 +32,9 @@ void drawString(int16_t x, int16_t y, const uint8_t* text) {
     LibraryState& s = state();
     const GlyphCanvas canvas = GlyphCanvas::current();
     const uint8_t gap = s.charGap;
+    s.scratchIndex = static_cast<int16_t>(copy.length);
+    if (drawStringRows<Colors>(canvas, x, y, copy.chars, copy.length, gap, glyphSpreadKernel(), rowBlendFunction()))
+        return;
     for (uint32_t i = 0; i < copy.length; ++i) {
         s.scratchIndex = static_cast<int16_t>(i + 1);
         uint8_t code = copy.chars[i];

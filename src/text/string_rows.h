@@ -1,0 +1,48 @@
+// Drawing a whole string row by row instead of glyph by glyph.
+//
+// The glyphs of a string are clipped once, up front. Their rows are then
+// spread into a tile of value rows that span the string's visible columns
+// (glyph_spread.h), and each row of the tile is blended into video memory as
+// one run, cut once to the selector's memory (row_blend.h). This gives the
+// same bytes as drawing glyph after glyph only while no two glyphs share a
+// column and the span is one run in memory, so the string is left to the
+// per-glyph path (nothing drawn here) when
+// - a glyph starts left of the end of the previous visible glyph (x wrapped
+//   in 16 bits, so a later glyph may land on an earlier one),
+// - the span crosses from column -1 to column 0, which the address rule
+//   puts 64 KB apart,
+// - the span is wider than kMaxRowSpan columns,
+// - the rows would pass the 4 GB end of the 32-bit offsets, or
+// - lines are closer than 16 bytes and narrower than the span.
+// Rows are blended from the bottom up; see string_rows.cpp for why that
+// keeps "later glyph wins" where a span wider than a line reaches into the
+// next line.
+#pragma once
+
+#include <cstdint>
+
+#include "text/glyph_renderer.h"
+#include "text/glyph_rows.h"
+#include "text/glyph_spread.h"
+#include "text/row_blend.h"
+
+namespace quorvan::text {
+
+// The widest span of visible columns drawn row by row.
+inline constexpr uint32_t kMaxRowSpan = 4096;
+
+// Draws `count` characters from x, each next one advance + gap further in
+// 16-bit arithmetic, with `spread` and `blend` for the rows. Returns false, with nothing
+// drawn, when the string needs the per-glyph path.
+template <TextColors Colors>
+bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
+                    uint8_t gap, const GlyphSpreadKernel& spread, RowBlendFunction blend);
+
+extern template bool drawStringRows<TextColors::kThree>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
+                                                         uint32_t, uint8_t, const GlyphSpreadKernel&,
+                                                         RowBlendFunction);
+extern template bool drawStringRows<TextColors::kOne>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
+                                                       uint32_t, uint8_t, const GlyphSpreadKernel&,
+                                                         RowBlendFunction);
+
+}  // namespace quorvan::text
