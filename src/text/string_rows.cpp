@@ -26,7 +26,7 @@ struct Placement {
     bool rowsWork = true;  // the glyphs follow each other in a span of at most kMaxRowSpan columns
     uint32_t count = 0;
     int32_t spanStart = 0, spanEnd = 0;  // screen columns of the span, its end excluded
-    bool hasHoles = false;               // some glyph starts more than 16 columns after the previous one
+    bool hasHoles = false;  // some columns of the span may lie beyond every glyph's 16 value bytes
 };
 
 // The bits of a row word for `columns` columns.
@@ -34,8 +34,8 @@ constexpr uint32_t columnBits(uint32_t columns) {
     return columns >= 16 ? 0xFFFFFFFFu : (1u << (2u * columns)) - 1u;
 }
 
-// Completes a placed glyph of `code` whose columns skip.. start at `column`
-// of the span.
+// The placement of the glyph of `code` with `skip` columns cut away at the
+// left and `columns` drawn from `column` on.
 inline PlacedGlyph placedGlyph(const GlyphCanvas& canvas, uint8_t code, uint32_t skip, uint32_t columns,
                                uint32_t column) {
     const FontHeader& header = canvas.font->header;
