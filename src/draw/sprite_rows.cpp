@@ -6,9 +6,10 @@
 // loop.
 #include "draw/sprite_rows.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "frame/cpu_features.h"
+
+#ifdef QUORVAN_X86
 #include <immintrin.h>
-#define QUORVAN_X86 1
 #endif
 
 namespace quorvan::draw {
@@ -52,39 +53,23 @@ __attribute__((target("avx2"))) void drawRowAvx2(uint8_t* destination, const uin
 
 #endif
 
-struct KernelTable {
-    SpriteRowKernel kernels[3];
-    size_t count = 0;
-};
-
-const KernelTable& kernelTable() {
-    static const KernelTable table = [] {
-        KernelTable t;
-        t.kernels[t.count++] = {"portable", drawRowPortable, true};
+std::span<const SpriteRowKernel> kernelTable() {
+    static const SpriteRowKernel kernels[] = {
+        {"portable", drawRowPortable, true},
 #ifdef QUORVAN_X86
-        __builtin_cpu_init();
-        t.kernels[t.count++] = {"sse2", drawRowSse2, __builtin_cpu_supports("sse2") != 0};
-        t.kernels[t.count++] = {"avx2", drawRowAvx2, __builtin_cpu_supports("avx2") != 0};
+        {"sse2", drawRowSse2, cpuHas(CpuFeature::Sse2)},
+        {"avx2", drawRowAvx2, cpuHas(CpuFeature::Avx2)},
 #endif
-        return t;
-    }();
-    return table;
+    };
+    return kernels;
 }
 
 }  // namespace
 
-std::span<const SpriteRowKernel> spriteRowKernels() {
-    const KernelTable& table = kernelTable();
-    return {table.kernels, table.count};
-}
+std::span<const SpriteRowKernel> spriteRowKernels() { return kernelTable(); }
 
 SpriteRowFunction spriteRowFunction() {
-    static const SpriteRowFunction best = [] {
-        SpriteRowFunction chosen = drawRowPortable;
-        for (const SpriteRowKernel& k : spriteRowKernels())
-            if (k.supported) chosen = k.draw;  // listed slowest first
-        return chosen;
-    }();
+    static const SpriteRowFunction best = fastestSupported(spriteRowKernels()).draw;
     return best;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/cpu_features.h"
+
 namespace quorvan::palette {
 
 void splitPlanes(const PaletteEntry* palette, CandidatePlanes& planes) {
@@ -48,8 +50,8 @@ uint8_t scanPortable(const CandidatePlanes& planes, PaletteEntry target, uint8_t
 bool kernelAvailable(ScanKernel kernel) {
     switch (kernel) {
         case ScanKernel::Portable: return true;
-        case ScanKernel::Sse2: return kernels::haveSse2();
-        case ScanKernel::Avx2: return kernels::haveAvx2();
+        case ScanKernel::Sse2: return cpuHas(CpuFeature::Sse2);
+        case ScanKernel::Avx2: return cpuHas(CpuFeature::Avx2);
     }
     return false;
 }
@@ -58,8 +60,8 @@ ScanKernel preferredKernel() {
     static const ScanKernel chosen = [] {
         const char* setting = std::getenv("QUORVAN_PORTABLE_SCAN");
         if (setting && std::strcmp(setting, "1") == 0) return ScanKernel::Portable;
-        if (kernels::haveAvx2()) return ScanKernel::Avx2;
-        if (kernels::haveSse2()) return ScanKernel::Sse2;
+        if (cpuHas(CpuFeature::Avx2)) return ScanKernel::Avx2;
+        if (cpuHas(CpuFeature::Sse2)) return ScanKernel::Sse2;
         return ScanKernel::Portable;
     }();
     return chosen;

@@ -48,8 +48,6 @@ namespace kernels {
 uint8_t scanPortable(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
 uint8_t scanAvx2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
-bool haveSse2();
-bool haveAvx2();
 }  // namespace kernels
 
 }  // namespace quorvan::palette

@@ -7,9 +7,10 @@
 
 #include "palette/nearest_scan.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "frame/cpu_features.h"
+
+#ifdef QUORVAN_X86
 #include <immintrin.h>
-#define QV_X86 1
 #endif
 
 namespace quorvan::palette::kernels {
@@ -34,10 +35,7 @@ uint8_t mergeLanes(const uint16_t (&best)[Lanes], const uint16_t (&index)[Lanes]
 
 }  // namespace
 
-#if QV_X86
-
-bool haveSse2() { return __builtin_cpu_supports("sse2"); }
-bool haveAvx2() { return __builtin_cpu_supports("avx2"); }
+#ifdef QUORVAN_X86
 
 namespace {
 
@@ -124,8 +122,6 @@ __attribute__((target("avx2"))) uint8_t scanAvx2(const CandidatePlanes& planes, 
 
 #else
 
-bool haveSse2() { return false; }
-bool haveAvx2() { return false; }
 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
     return scanPortable(planes, target, weight);
 }

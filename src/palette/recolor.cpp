@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "frame/cpu_features.h"
+
+#ifdef QUORVAN_X86
 #include <immintrin.h>
-#define QV_X86 1
 #endif
 
 namespace quorvan::palette {
@@ -25,7 +26,7 @@ void recolorPortable(uint8_t* bytes, size_t count, const uint8_t (&table)[256]) 
     for (; i < count; ++i) bytes[i] = table[bytes[i]];
 }
 
-#if QV_X86
+#ifdef QUORVAN_X86
 // The table as sixteen rows of sixteen: a byte's high nibble picks the row,
 // its low nibble the entry, looked up for 32 bytes at once by a byte shuffle.
 __attribute__((target("avx2"))) void recolorAvx2(uint8_t* bytes, size_t count, const uint8_t (&table)[256]) {
@@ -55,18 +56,13 @@ __attribute__((target("avx2"))) void recolorAvx2(uint8_t* bytes, size_t count, c
 bool recolorKernelAvailable(RecolorKernel kernel) {
     switch (kernel) {
         case RecolorKernel::Portable: return true;
-        case RecolorKernel::Avx2:
-#if QV_X86
-            return __builtin_cpu_supports("avx2");
-#else
-            return false;
-#endif
+        case RecolorKernel::Avx2: return cpuHas(CpuFeature::Avx2);
     }
     return false;
 }
 
 void recolorWith(RecolorKernel kernel, uint8_t* bytes, size_t count, const uint8_t (&table)[256]) {
-#if QV_X86
+#ifdef QUORVAN_X86
     // Runs shorter than one vector are not worth loading the table rows for.
     if (kernel == RecolorKernel::Avx2 && count >= 32 && recolorKernelAvailable(kernel)) {
         recolorAvx2(bytes, count, table);

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/cpu_features.h"
 #include "frame/int16.h"
 #include "text/glyph_renderer.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef QUORVAN_X86
 #include <immintrin.h>
-#define QUORVAN_X86 1
 #endif
 
 namespace quorvan::text {
@@ -151,39 +151,22 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
 
 #endif
 
-struct KernelTable {
-    GlyphSpreadKernel kernels[2];
-    size_t count = 0;
-};
-
-const KernelTable& kernelTable() {
-    static const KernelTable table = [] {
-        KernelTable t;
-        t.kernels[t.count++] = {"portable", spreadPortable<TextColors::kThree>, spreadPortable<TextColors::kOne>, true};
+std::span<const GlyphSpreadKernel> kernelTable() {
+    static const GlyphSpreadKernel kernels[] = {
+        {"portable", spreadPortable<TextColors::kThree>, spreadPortable<TextColors::kOne>, true},
 #ifdef QUORVAN_X86
-        __builtin_cpu_init();
-        t.kernels[t.count++] = {"avx2", spreadAvx2<TextColors::kThree>, spreadAvx2<TextColors::kOne>,
-                                __builtin_cpu_supports("avx2") != 0};
+        {"avx2", spreadAvx2<TextColors::kThree>, spreadAvx2<TextColors::kOne>, cpuHas(CpuFeature::Avx2)},
 #endif
-        return t;
-    }();
-    return table;
+    };
+    return kernels;
 }
 
 }  // namespace
 
-std::span<const GlyphSpreadKernel> glyphSpreadKernels() {
-    const KernelTable& table = kernelTable();
-    return {table.kernels, table.count};
-}
+std::span<const GlyphSpreadKernel> glyphSpreadKernels() { return kernelTable(); }
 
 const GlyphSpreadKernel& glyphSpreadKernel() {
-    static const GlyphSpreadKernel& best = [&]() -> const GlyphSpreadKernel& {
-        const GlyphSpreadKernel* chosen = &kernelTable().kernels[0];
-        for (const GlyphSpreadKernel& k : glyphSpreadKernels())
-            if (k.supported) chosen = &k;  // listed slowest first
-        return *chosen;
-    }();
+    static const GlyphSpreadKernel& best = fastestSupported(glyphSpreadKernels());
     return best;
 }
 

@@ -8,9 +8,10 @@
 
 #include <cstddef>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "frame/cpu_features.h"
+
+#ifdef QUORVAN_X86
 #include <immintrin.h>
-#define QUORVAN_X86 1
 #endif
 
 namespace quorvan::text {
@@ -60,39 +61,23 @@ __attribute__((target("avx2"))) void blendAvx2(uint8_t* destination, const uint8
 
 #endif
 
-struct KernelTable {
-    RowBlendKernel kernels[3];
-    size_t count = 0;
-};
-
-const KernelTable& kernelTable() {
-    static const KernelTable table = [] {
-        KernelTable t;
-        t.kernels[t.count++] = {"portable", blendPortable, true};
+std::span<const RowBlendKernel> kernelTable() {
+    static const RowBlendKernel kernels[] = {
+        {"portable", blendPortable, true},
 #ifdef QUORVAN_X86
-        __builtin_cpu_init();
-        t.kernels[t.count++] = {"ssse3", blendSsse3, __builtin_cpu_supports("ssse3") != 0};
-        t.kernels[t.count++] = {"avx2", blendAvx2, __builtin_cpu_supports("avx2") != 0};
+        {"ssse3", blendSsse3, cpuHas(CpuFeature::Ssse3)},
+        {"avx2", blendAvx2, cpuHas(CpuFeature::Avx2)},
 #endif
-        return t;
-    }();
-    return table;
+    };
+    return kernels;
 }
 
 }  // namespace
 
-std::span<const RowBlendKernel> rowBlendKernels() {
-    const KernelTable& table = kernelTable();
-    return {table.kernels, table.count};
-}
+std::span<const RowBlendKernel> rowBlendKernels() { return kernelTable(); }
 
 RowBlendFunction rowBlendFunction() {
-    static const RowBlendFunction best = [] {
-        RowBlendFunction chosen = blendPortable;
-        for (const RowBlendKernel& k : rowBlendKernels())
-            if (k.supported) chosen = k.blend;  // listed slowest first
-        return chosen;
-    }();
+    static const RowBlendFunction best = fastestSupported(rowBlendKernels()).blend;
     return best;
 }
 
