@@ -4,6 +4,9 @@
 
 namespace quorvan::emulated {
 
+// 8 x 16 glyphs of the text modes, one byte per row, leftmost pixel in bit 7.
+extern const uint8_t kTextModeFont[256][16];
+
 namespace {
 
 void putColor(Picture& p, size_t pixel, const VgaDac& dac, uint8_t index) {
@@ -34,8 +37,13 @@ void scanText(Picture& p, EmulatedPc& pc, const DisplayState& d) {
     for (uint32_t y = 0; y < p.height; ++y) {
         for (uint32_t x = 0; x < p.width; ++x) {
             unsigned row = y / cellHeight, column = x / cellWidth;
-            uint8_t attribute = screen[(row * d.textColumns + column) * 2 + 1];
-            putColor(p, size_t{y} * p.width + x, pc.dac(), static_cast<uint8_t>((attribute >> 4) & 0x07));
+            const uint8_t* cell = screen + (row * d.textColumns + column) * 2;
+            unsigned glyphRow = (y % cellHeight) * 16 / cellHeight;
+            unsigned glyphColumn = (x % cellWidth) * 8 / cellWidth;
+            bool ink = (kTextModeFont[cell[0]][glyphRow] & (0x80 >> glyphColumn)) != 0;
+            // Attribute: foreground in bits 0-3, background in bits 4-6.
+            uint8_t color = ink ? (cell[1] & 0x0F) : ((cell[1] >> 4) & 0x07);
+            putColor(p, size_t{y} * p.width + x, pc.dac(), color);
         }
     }
 }

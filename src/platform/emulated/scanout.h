@@ -16,8 +16,9 @@ struct Picture {
 
 // 8-bpp modes: lines 0 to L (the line compare) from the display start with the
 // logical scan-line length, lines L + 1 onward from offset 0, never panned;
-// each byte through the pixel mask and the DAC. Text modes: the cell
-// colours of the text screen.
+// each byte through the pixel mask and the DAC. Text modes: every cell of the
+// text screen drawn with the adapter's 8 x 16 character generator (printable
+// ASCII), foreground and background from its attribute.
 Picture scanout(EmulatedPc& pc);
 
 }  // namespace quorvan::emulated
