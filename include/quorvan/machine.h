@@ -99,6 +99,69 @@ QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, ui
  * when the file cannot be written (nothing half-written is left). */
 QV_API int qv_machine_save_png(const char *path);
 
+/* Records what the monitor shows to an animated GIF at `path`, as
+ * QUORVAN_RECORD does; NULL completes and closes the recording. 0 and one
+ * line on standard error when the file cannot be written. */
+QV_API int qv_machine_record(const char *path);
+
+/* ---- the live monitor, the retrace clock and input ----------------------
+ *
+ * With QUORVAN_DISPLAY=window (default headless) the monitor picture is shown
+ * in a window while the program runs; qv_machine_open_window() opens it from
+ * the program. Frames are taken at the emulated vertical retrace, whole:
+ * video memory, DAC and registers as they stand at one moment.
+ */
+
+/* Opens the window; 1 when it shows, 0 (and one line on standard error) when
+ * no display can be opened, in which case the program runs on headless. */
+QV_API int qv_machine_open_window(void);
+/* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
+ * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
+ * in real time; headless the emulated clock skips ahead instead of sleeping. */
+QV_API void qv_machine_wait_retrace(void);
+/* Vertical retraces since power-on. */
+QV_API uint64_t qv_machine_retrace_count(void);
+
+/* Registers for qv_machine_int86, laid out like the DOS compilers' union REGS;
+ * es and ds are segment values (real-mode interrupts) or selectors (DPMI). */
+typedef union QV_REGS {
+    struct {
+        uint32_t eax, ebx, ecx, edx, esi, edi;
+        uint32_t cflag;
+        uint16_t es, ds;
+    } x;
+    struct {
+        uint16_t ax, _ax, bx, _bx, cx, _cx, dx, _dx, si, _si, di, _di;
+        uint32_t cflag;
+        uint16_t es, ds;
+    } w;
+    struct {
+        uint8_t al, ah, _a[2], bl, bh, _b[2], cl, ch, _c[2], dl, dh, _d[2];
+    } h;
+} QV_REGS;
+
+/* Interrupt `vector` as a DOS-extender program issues it: 10h video BIOS and
+ * VBE, 16h keyboard, 31h DPMI, 33h mouse driver. Returns 1 when the vector is
+ * served; an unsupported one gets one line on standard error (once) and
+ * leaves the registers unchanged. cflag reports a DPMI failure (carry). */
+QV_API int qv_machine_int86(int vector, QV_REGS *regs);
+/* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
+ * 3C0h/3C1h, CRTC 3D4h/3D5h, Input Status 3DAh). Unsupported ports: one line
+ * on standard error once, reads give FFh. */
+QV_API uint8_t qv_machine_inp(uint16_t port);
+QV_API void qv_machine_outp(uint16_t port, uint8_t value);
+/* The host pointer behind `size` bytes at linear address `address`
+ * (conventional memory, a mapped frame buffer), or NULL where nothing backs
+ * all of it. */
+QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
+
+/* Host input, as the window and the web page deliver it. A key is a PC
+ * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;
+ * the mouse is a position in picture pixels and a button mask (bit 0 left,
+ * bit 1 right, bit 2 middle). */
+QV_API void qv_machine_key_event(uint16_t scan_code, int pressed);
+QV_API void qv_machine_mouse_event(int x, int y, unsigned buttons);
+
 #ifdef __cplusplus
 }
 #endif

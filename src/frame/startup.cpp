@@ -2,7 +2,6 @@
 
 #include "frame/library_state.h"
 #include "frame/runtime.h"
-#include "platform/emulated/emulated_pc.h"
 #include "platform/platform.h"
 #include "quorvan.h"
 
@@ -37,15 +36,5 @@ void LIBINIT() {
 }
 
 }  // namespace quorvan
-
-// The loader's view: start-up when the module is loaded, WEP at unload.
-__attribute__((constructor)) static void quorvanLoaded() {
-    quorvan::restartLibrary(quorvan::emulated::createDefaultMachine());
-}
-
-__attribute__((destructor)) static void quorvanUnloaded() {
-    WEP(0);
-    quorvan::releaseMachine();
-}
 
 extern "C" int16_t WEP(int16_t /*reason*/) { return 1; }

@@ -11,8 +11,10 @@ EmulatedPc* g_current = nullptr;
 
 }  // namespace
 
-EmulatedPc::EmulatedPc(const MachineConfig& config)
+EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> time)
     : config_(config),
+      time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
+      clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
       bios_(memory_, dac_, crtc_, config.vbeVersion),
       dpmi_(memory_, bios_),
@@ -20,15 +22,53 @@ EmulatedPc::EmulatedPc(const MachineConfig& config)
       kernel_(dpmi_.descriptors(), heap_),
       console_(memory_, config.echoConsoleToStdout) {
     // Power-on: the BIOS sets the configured mode.
+    bios_.setModeSetListener([this](bool before) { modeSet(before); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
+    retracesSeen_ = clock_.retraceCount();
     g_current = this;
 }
 
 EmulatedPc::~EmulatedPc() {
+    if (observer_) observer_->machineReleased(*this);
     if (g_current == this) g_current = nullptr;
 }
 
 EmulatedPc* EmulatedPc::current() { return g_current; }
+
+void EmulatedPc::modeSet(bool before) {
+    if (before) {
+        if (observer_) observer_->beforeModeSet(*this);
+        return;
+    }
+    const DisplayState& d = bios_.display();
+    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe, d.height));
+    if (observer_) observer_->afterModeSet(*this);
+}
+
+void EmulatedPc::noticeRetrace() {
+    if (!observer_) return;
+    uint64_t count = clock_.retraceCount();
+    if (count == retracesSeen_) return;
+    retracesSeen_ = count;
+    observer_->onRetrace(*this);
+}
+
+void EmulatedPc::serviceWake() {
+    wakeRequested_.store(false, std::memory_order_relaxed);
+    if (!observer_) return;
+    noticeRetrace();
+    observer_->onWake(*this);
+}
+
+void EmulatedPc::waitForRetrace() {
+    poll();
+    clock_.waitForNextRetrace(realTimePacing_);
+    noticeRetrace();
+}
+
+void EmulatedPc::keyEvent(const KeyEvent& /*event*/) {}
+
+void EmulatedPc::mouseEvent(const MouseEvent& /*event*/) {}
 
 DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.allocateDosMemory(paragraphs); }
 
@@ -48,6 +88,28 @@ uint8_t EmulatedPc::readBiosDataArea(uint16_t offset) {
 }
 
 uint8_t EmulatedPc::inPort(uint16_t port) {
+    poll();
+    return readPort(port);
+}
+
+void EmulatedPc::outPort(uint16_t port, uint8_t value) {
+    poll();
+    writePort(port, value);
+}
+
+// One look at the clock for a whole string, so that a picture never shows
+// half of it.
+void EmulatedPc::outPortString(uint16_t port, std::span<const uint8_t> bytes) {
+    poll();
+    for (uint8_t b : bytes) writePort(port, b);
+}
+
+void EmulatedPc::inPortString(uint16_t port, std::span<uint8_t> bytes) {
+    poll();
+    for (uint8_t& b : bytes) b = readPort(port);
+}
+
+uint8_t EmulatedPc::readPort(uint16_t port) {
     switch (port) {
         case 0x3C6: return dac_.read_p3c6();
         case 0x3C7: return dac_.read_p3c7();
@@ -55,16 +117,23 @@ uint8_t EmulatedPc::inPort(uint16_t port) {
         case 0x3C9: return dac_.read_p3c9();
         case 0x3B4: case 0x3D4: return crtc_.read_p3d4();
         case 0x3B5: case 0x3D5: return crtc_.read_p3d5();
-        case 0x3BA: case 0x3DA:
-            // Input Status #1: vertical retrace and display enable alternate.
-            retraceToggle_ = !retraceToggle_;
-            return retraceToggle_ ? 0x09 : 0x00;
+        case 0x3C0: return attribute_.read_p3c0();
+        case 0x3C1: return attribute_.read_p3c1();
+        case 0x3BA: case 0x3DA: {
+            // Input Status #1: the beam's position from the retrace clock.
+            // Reading it resets the attribute controller's flip-flop.
+            attribute_.resetFlipFlop();
+            uint8_t status = clock_.inputStatus1();
+            noticeRetrace();
+            return status;
+        }
         default: return 0xFF;
     }
 }
 
-void EmulatedPc::outPort(uint16_t port, uint8_t value) {
+void EmulatedPc::writePort(uint16_t port, uint8_t value) {
     switch (port) {
+        case 0x3C0: attribute_.write_p3c0(value); break;
         case 0x3C6: dac_.write_p3c6(value); break;
         case 0x3C7: dac_.write_p3c7(value); break;
         case 0x3C8: dac_.write_p3c8(value); break;
@@ -75,21 +144,17 @@ void EmulatedPc::outPort(uint16_t port, uint8_t value) {
     }
 }
 
-void EmulatedPc::outPortString(uint16_t port, std::span<const uint8_t> bytes) {
-    for (uint8_t b : bytes) outPort(port, b);
-}
-
-void EmulatedPc::inPortString(uint16_t port, std::span<uint8_t> bytes) {
-    for (uint8_t& b : bytes) b = inPort(port);
-}
-
 void EmulatedPc::endProgram(int exitCode) {
+    if (MachineObserver* observer = observer_) {
+        observer_ = nullptr;
+        observer->beforeProgramEnd(*this, exitCode);
+    }
     std::fflush(stdout);
     if (onProgramEnd_) onProgramEnd_(exitCode);
     std::exit(exitCode);
 }
 
-std::unique_ptr<Platform> createDefaultMachine() {
+std::unique_ptr<EmulatedPc> createDefaultMachine() {
     return std::make_unique<EmulatedPc>(configFromEnvironment(stderr));
 }
 

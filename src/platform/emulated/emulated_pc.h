@@ -3,16 +3,21 @@
 // each a device of its own; this class wires them to the platform interface.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "platform/emulated/dpmi_host.h"
 #include "platform/emulated/host_files.h"
+#include "platform/emulated/input_events.h"
 #include "platform/emulated/kernel_services.h"
 #include "platform/emulated/machine_config.h"
+#include "platform/emulated/machine_observer.h"
 #include "platform/emulated/physical_memory.h"
+#include "platform/emulated/retrace_clock.h"
 #include "platform/emulated/run_time_heap.h"
 #include "platform/emulated/text_console.h"
+#include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
 #include "platform/emulated/video_bios.h"
@@ -20,9 +25,10 @@
 
 namespace quorvan::emulated {
 
-class EmulatedPc final : public Platform {
+class EmulatedPc final : public Platform, public InputSink {
 public:
-    explicit EmulatedPc(const MachineConfig& config);
+    // Time runs from `time`, real time by default.
+    explicit EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> time = nullptr);
     ~EmulatedPc() override;
     EmulatedPc(const EmulatedPc&) = delete;
     EmulatedPc& operator=(const EmulatedPc&) = delete;
@@ -38,11 +44,42 @@ public:
     PhysicalMemory& memory() { return memory_; }
     VgaDac& dac() { return dac_; }
     VgaCrtc& crtc() { return crtc_; }
+    VgaAttributeController& attribute() { return attribute_; }
+    RetraceClock& clock() { return clock_; }
+    TimeSource& timeSource() { return *time_; }
     VideoBios& bios() { return bios_; }
     DpmiHost& dpmi() { return dpmi_; }
     TextConsole& console() { return console_; }
     HostFiles& files() { return files_; }
     RunTimeHeap& heap() { return heap_; }
+
+    // The host that hears of retraces, mode sets and the program's end, or
+    // null. It must outlive its time as observer.
+    void setObserver(MachineObserver* observer) { observer_ = observer; }
+    MachineObserver* observer() const { return observer_; }
+
+    // Safe from any thread: asks the client's thread to look at the clock
+    // and at host input at its next call into the machine.
+    void wake() { wakeRequested_.store(true, std::memory_order_relaxed); }
+
+    // Called at every entry into the machine: tells the observer of a
+    // retrace that has begun, or of a wake-up.
+    void poll() {
+        if (wakeRequested_.load(std::memory_order_relaxed)) serviceWake();
+    }
+    // Tells the observer of a retrace that has begun since it last heard.
+    void noticeRetrace();
+
+    // Waits for the start of the next vertical retrace, then tells the
+    // observer. The wait is in real time while the host shows frames live;
+    // otherwise the emulated clock moves ahead at once.
+    void waitForRetrace();
+    void setRealTimePacing(bool realTime) { realTimePacing_ = realTime; }
+    bool realTimePacing() const { return realTimePacing_; }
+
+    // InputSink: host keys and mouse moves.
+    void keyEvent(const KeyEvent& event) override;
+    void mouseEvent(const MouseEvent& event) override;
 
     // Platform
     DosBlock dpmiAllocateDosMemory(uint16_t paragraphs) override;
@@ -56,15 +93,24 @@ public:
     uint16_t setSelectorBase(uint16_t selector, uint32_t base) override { return kernel_.setSelectorBase(selector, base); }
     uint16_t globalAlloc(uint16_t flags, uint32_t size) override { return kernel_.globalAlloc(flags, size); }
     void* globalLock(uint16_t handle) override { return kernel_.globalLock(handle); }
-    void videoInterrupt(RealModeCallRegs& regs) override { bios_.interrupt10(regs); }
+    void videoInterrupt(RealModeCallRegs& regs) override {
+        poll();
+        bios_.interrupt10(regs);
+    }
     uint8_t readBiosDataArea(uint16_t offset) override;
     uint8_t inPort(uint16_t port) override;
     void outPort(uint16_t port, uint8_t value) override;
     void outPortString(uint16_t port, std::span<const uint8_t> bytes) override;
     void inPortString(uint16_t port, std::span<uint8_t> bytes) override;
-    std::span<uint8_t> resolveSelector(uint16_t selector) override { return dpmi_.resolve(selector); }
+    std::span<uint8_t> resolveSelector(uint16_t selector) override {
+        poll();
+        return dpmi_.resolve(selector);
+    }
     void installBreakHandler() override { console_.installBreakHandler(); }
-    void consoleWrite(std::span<const uint8_t> bytes) override { console_.write(bytes); }
+    void consoleWrite(std::span<const uint8_t> bytes) override {
+        poll();
+        console_.write(bytes);
+    }
     bool breakPending() override { return console_.breakPending(); }
     void clearBreak() override { console_.clearBreak(); }
     void flushKeyboard() override { console_.flushKeyboard(); }
@@ -76,10 +122,18 @@ public:
     void* heapAllocate(uint32_t size) override { return heap_.allocate(size); }
 
 private:
+    void serviceWake();
+    uint8_t readPort(uint16_t port);
+    void writePort(uint16_t port, uint8_t value);
+    void modeSet(bool before);
+
     MachineConfig config_;
+    std::unique_ptr<TimeSource> time_;
+    RetraceClock clock_;
     PhysicalMemory memory_;
     VgaDac dac_;
     VgaCrtc crtc_;
+    VgaAttributeController attribute_;
     VideoBios bios_;
     DpmiHost dpmi_;
     RunTimeHeap heap_;
@@ -87,11 +141,14 @@ private:
     TextConsole console_;
     HostFiles files_;
     std::function<void(int)> onProgramEnd_;
-    bool retraceToggle_ = false;
+    MachineObserver* observer_ = nullptr;
+    std::atomic<bool> wakeRequested_{false};
+    uint64_t retracesSeen_ = 0;
+    bool realTimePacing_ = false;
 };
 
 // The machine the library starts on when it is loaded: configured from the
 // environment, invalid settings reported on standard error.
-std::unique_ptr<Platform> createDefaultMachine();
+std::unique_ptr<EmulatedPc> createDefaultMachine();
 
 }  // namespace quorvan::emulated

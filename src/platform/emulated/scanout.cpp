@@ -1,73 +1,128 @@
 #include "platform/emulated/scanout.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/emulated/emulated_pc.h"
+#include "platform/emulated/pixel_formats.h"
 
 namespace quorvan::emulated {
 
 // 8 x 16 glyphs of the text modes, one byte per row, leftmost pixel in bit 7.
 extern const uint8_t kTextModeFont[256][16];
 
-namespace {
-
-void putColor(Picture& p, size_t pixel, const VgaDac& dac, uint8_t index) {
-    const VgaDac::Color& c = dac.entry(static_cast<uint8_t>(index & dac.pixelMask()));
-    p.rgb[pixel * 3 + 0] = VgaDac::to8Bit(c.red);
-    p.rgb[pixel * 3 + 1] = VgaDac::to8Bit(c.green);
-    p.rgb[pixel * 3 + 2] = VgaDac::to8Bit(c.blue);
-}
-
-void scanGraphics(Picture& p, const uint8_t* memory, size_t memorySize, uint32_t stride, uint32_t start,
-                  uint16_t lineCompare, const VgaDac& dac) {
-    for (uint32_t y = 0; y < p.height; ++y) {
-        // Below the split the picture continues from the start of memory.
-        uint64_t line = y <= lineCompare ? uint64_t{start} + uint64_t{y} * stride
-                                         : uint64_t{y - lineCompare - 1} * stride;
-        for (uint32_t x = 0; x < p.width; ++x) {
-            uint64_t offset = line + x;
-            uint8_t index = offset < memorySize ? memory[offset] : 0;
-            putColor(p, size_t{y} * p.width + x, dac, index);
-        }
+ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
+    const DisplayState& d = pc.bios().display();
+    kind_ = d.kind;
+    width_ = d.width;
+    height_ = d.height;
+    scratch_.resize(width_);
+    switch (kind_) {
+        case DisplayKind::Vbe:
+            memory_ = pc.memory().video.data();
+            memorySize_ = pc.memory().video.size();
+            stride_ = d.bytesPerLine;
+            start_ = uint64_t{d.startY} * d.bytesPerLine + d.startX;
+            lineCompare_ = pc.crtc().lineCompare();
+            break;
+        case DisplayKind::Graphics13h:
+            memory_ = pc.memory().conventional.data() + kGraphicsWindow;
+            memorySize_ = 0x10000;
+            stride_ = 320;
+            start_ = 0;
+            lineCompare_ = 0x3FF;
+            break;
+        case DisplayKind::Text:
+            screen_ = pc.memory().conventional.data() + (d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer);
+            columns_ = d.textColumns;
+            cellWidth_ = width_ / d.textColumns;
+            cellHeight_ = height_ / d.textRows;
+            break;
     }
 }
 
-void scanText(Picture& p, EmulatedPc& pc, const DisplayState& d) {
-    const uint8_t* screen = pc.memory().conventional.data() + (d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer);
-    unsigned cellWidth = p.width / d.textColumns;
-    unsigned cellHeight = p.height / d.textRows;
-    for (uint32_t y = 0; y < p.height; ++y) {
-        for (uint32_t x = 0; x < p.width; ++x) {
-            unsigned row = y / cellHeight, column = x / cellWidth;
-            const uint8_t* cell = screen + (row * d.textColumns + column) * 2;
-            unsigned glyphRow = (y % cellHeight) * 16 / cellHeight;
-            unsigned glyphColumn = (x % cellWidth) * 8 / cellWidth;
-            bool ink = (kTextModeFont[cell[0]][glyphRow] & (0x80 >> glyphColumn)) != 0;
-            // Attribute: foreground in bits 0-3, background in bits 4-6.
-            uint8_t color = ink ? (cell[1] & 0x0F) : ((cell[1] >> 4) & 0x07);
-            putColor(p, size_t{y} * p.width + x, pc.dac(), color);
+const uint8_t* ShownLines::line(uint32_t y) {
+    return kind_ == DisplayKind::Text ? textLine(y) : graphicsLine(y);
+}
+
+const uint8_t* ShownLines::graphicsLine(uint32_t y) {
+    // Below the split the picture continues from the start of memory.
+    uint64_t offset = y <= lineCompare_ ? start_ + uint64_t{y} * stride_ : uint64_t{y - lineCompare_ - 1} * stride_;
+    if (offset + width_ <= memorySize_) return memory_ + offset;
+    uint64_t inside = offset < memorySize_ ? memorySize_ - offset : 0;
+    std::memcpy(scratch_.data(), memory_ + offset, inside);
+    std::memset(scratch_.data() + inside, 0, width_ - inside);
+    return scratch_.data();
+}
+
+const uint8_t* ShownLines::textLine(uint32_t y) {
+    unsigned row = y / cellHeight_;
+    unsigned glyphRow = (y % cellHeight_) * 16 / cellHeight_;
+    const uint8_t* cells = screen_ + row * columns_ * 2;
+    uint8_t* out = scratch_.data();
+    for (unsigned column = 0; column < columns_; ++column) {
+        uint8_t character = cells[column * 2];
+        uint8_t attribute = cells[column * 2 + 1];
+        uint8_t glyph = kTextModeFont[character][glyphRow];
+        // Attribute: foreground in bits 0-3, background in bits 4-6.
+        uint8_t foreground = attribute & 0x0F;
+        uint8_t background = (attribute >> 4) & 0x07;
+        for (unsigned x = 0; x < cellWidth_; ++x) {
+            bool ink = (glyph & (0x80 >> (x * 8 / cellWidth_))) != 0;
+            *out++ = ink ? foreground : background;
         }
+    }
+    return scratch_.data();
+}
+
+ShownPalette shownPalette(EmulatedPc& pc) {
+    const VgaDac& dac = pc.dac();
+    ShownPalette palette;
+    for (unsigned i = 0; i < 256; ++i) palette[i] = dac.shown(static_cast<uint8_t>(i & dac.pixelMask()));
+    return palette;
+}
+
+void takeSnapshot(EmulatedPc& pc, Snapshot& out) {
+    ShownLines lines(pc);
+    const DisplayState& d = pc.bios().display();
+    out.kind = d.kind;
+    out.mode = d.kind == DisplayKind::Vbe ? static_cast<uint16_t>(d.vbeMode & 0x1FF) : d.biosMode;
+    out.width = lines.width();
+    out.height = lines.height();
+    out.indices.resize(size_t{out.width} * out.height);
+    for (uint32_t y = 0; y < out.height; ++y) {
+        std::memcpy(out.indices.data() + size_t{y} * out.width, lines.line(y), out.width);
+    }
+    out.palette = shownPalette(pc);
+    out.retrace = pc.clock().retraceCount();
+    out.timeNs = pc.clock().now();
+    out.modeSerial = pc.bios().modeSerial();
+}
+
+void scanoutRgb24(EmulatedPc& pc, uint8_t* out) {
+    ShownLines lines(pc);
+    ShownPalette palette = shownPalette(pc);
+    size_t lineBytes = size_t{lines.width()} * 3;
+    for (uint32_t y = 0; y < lines.height(); ++y) {
+        indicesToRgb24(lines.line(y), lines.width(), palette, out + y * lineBytes);
     }
 }
 
-}  // namespace
+void scanoutXrgb8888(EmulatedPc& pc, uint32_t* out, size_t pitch) {
+    ShownLines lines(pc);
+    XrgbTable table = xrgbTable(shownPalette(pc));
+    for (uint32_t y = 0; y < lines.height(); ++y) {
+        indicesToXrgb8888(lines.line(y), lines.width(), table, out + y * pitch);
+    }
+}
 
 Picture scanout(EmulatedPc& pc) {
     const DisplayState& d = pc.bios().display();
     Picture p;
     p.width = d.width;
     p.height = d.height;
-    p.rgb.assign(size_t{p.width} * p.height * 3, 0);
-    switch (d.kind) {
-        case DisplayKind::Vbe:
-            scanGraphics(p, pc.memory().video.data(), pc.memory().video.size(), d.bytesPerLine,
-                         d.startY * d.bytesPerLine + d.startX, pc.crtc().lineCompare(), pc.dac());
-            break;
-        case DisplayKind::Graphics13h:
-            scanGraphics(p, pc.memory().conventional.data() + kGraphicsWindow, 0x10000, 320, 0, 0x3FF, pc.dac());
-            break;
-        case DisplayKind::Text:
-            scanText(p, pc, d);
-            break;
-    }
+    p.rgb.resize(size_t{p.width} * p.height * 3);
+    scanoutRgb24(pc, p.rgb.data());
     return p;
 }
 

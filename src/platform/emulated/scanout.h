@@ -1,24 +1,69 @@
 // Scan-out: the picture that the monitor shows for the adapter's state.
+//
+// 8-bpp modes: lines 0 to L (the line compare) from the display start with the
+// logical scan-line length, lines L + 1 onward from offset 0, never panned;
+// bytes beyond video memory show as index 0. Text modes: every cell of the
+// text screen drawn with the adapter's 8 x 16 character generator,
+// foreground and background from its attribute. Each index shows the DAC
+// entry that the pixel mask selects.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/emulated/snapshot.h"
+
 namespace quorvan::emulated {
 
 class EmulatedPc;
 
+// The displayed lines of the current mode, one at a time, as indices.
+class ShownLines {
+public:
+    explicit ShownLines(EmulatedPc& pc);
+
+    uint16_t width() const { return width_; }
+    uint16_t height() const { return height_; }
+    // The `width()` indices of displayed line y; valid until the next call.
+    const uint8_t* line(uint32_t y);
+
+private:
+    const uint8_t* graphicsLine(uint32_t y);
+    const uint8_t* textLine(uint32_t y);
+
+    EmulatedPc& pc_;
+    DisplayKind kind_;
+    uint16_t width_, height_;
+    // Graphics: the memory shown, its scan-line length, the display start
+    // and the split.
+    const uint8_t* memory_ = nullptr;
+    uint64_t memorySize_ = 0;
+    uint32_t stride_ = 0;
+    uint64_t start_ = 0;
+    uint32_t lineCompare_ = 0;
+    // Text: the screen and its cells.
+    const uint8_t* screen_ = nullptr;
+    unsigned columns_ = 80, cellWidth_ = 8, cellHeight_ = 16;
+    std::vector<uint8_t> scratch_;
+};
+
+// The colour that each index shows now.
+ShownPalette shownPalette(EmulatedPc& pc);
+
+// The whole picture into `out`, reusing its buffers.
+void takeSnapshot(EmulatedPc& pc, Snapshot& out);
+
+// The monitor picture as 8-bit RGB, width * height * 3 bytes.
 struct Picture {
     uint16_t width = 0;
     uint16_t height = 0;
-    std::vector<uint8_t> rgb;  // width * height * 3
+    std::vector<uint8_t> rgb;
 };
-
-// 8-bpp modes: lines 0 to L (the line compare) from the display start with the
-// logical scan-line length, lines L + 1 onward from offset 0, never panned;
-// each byte through the pixel mask and the DAC. Text modes: every cell of the
-// text screen drawn with the adapter's 8 x 16 character generator (printable
-// ASCII), foreground and background from its attribute.
 Picture scanout(EmulatedPc& pc);
+
+// Straight into a caller's buffer of width * height * 3 bytes.
+void scanoutRgb24(EmulatedPc& pc, uint8_t* out);
+// Straight into a caller's XRGB8888 buffer with `pitch` pixels per line.
+void scanoutXrgb8888(EmulatedPc& pc, uint32_t* out, size_t pitch);
 
 }  // namespace quorvan::emulated

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/emulated/rgb.h"
+
 namespace quorvan::emulated {
 
 class VgaDac {
@@ -32,6 +34,12 @@ public:
     const Color& entry(uint8_t index) const { return entries_[index]; }
     void setEntry(uint8_t index, Color c) { entries_[index] = c; }
     uint8_t pixelMask() const { return pixelMask_; }
+
+    // The colour entry `index` shows on the monitor.
+    Rgb shown(uint8_t index) const {
+        const Color& c = entries_[index];
+        return {to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
+    }
 
     // A 6-bit component as an 8-bit intensity.
     static uint8_t to8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }

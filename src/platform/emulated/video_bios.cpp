@@ -86,9 +86,15 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
     }
 }
 
+void VideoBios::modeSetting(bool before) {
+    if (!before) ++modeSerial_;
+    if (onModeSet_) onModeSet_(before);
+}
+
 bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
     bool text = mode <= 3 || mode == 7;
     if (!text && mode != 0x13) return false;
+    modeSetting(true);
     uint16_t columns = mode <= 1 ? 40 : 80;
     display_ = DisplayState{};
     display_.biosMode = mode;
@@ -119,6 +125,7 @@ bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
     }
     dac_.loadDefaultPalette();
     crtc_.loadMode(0x1F, text ? 0x4F : 0x41);
+    modeSetting(false);
     return true;
 }
 
@@ -233,6 +240,7 @@ void VideoBios::setVbeMode(RealModeCallRegs& regs) {
         setAx(regs, kVbeFailed);
         return;
     }
+    modeSetting(true);
     display_ = DisplayState{};
     display_.kind = DisplayKind::Vbe;
     display_.biosMode = kBdaModeInVbe;
@@ -247,6 +255,7 @@ void VideoBios::setVbeMode(RealModeCallRegs& regs) {
     }
     dac_.loadDefaultPalette();
     crtc_.loadMode(0x1F, 0x40);
+    modeSetting(false);
     setAx(regs, kVbeOk);
 }
 

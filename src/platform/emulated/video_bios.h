@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/emulated/physical_memory.h"
 #include "platform/emulated/vga_crtc.h"
@@ -53,6 +54,11 @@ public:
     const DisplayState& display() const { return display_; }
     uint16_t vbeVersion() const { return vbeVersion_; }
 
+    // Told before and after every mode set (true before, false after).
+    void setModeSetListener(std::function<void(bool before)> listener) { onModeSet_ = std::move(listener); }
+    // Changes with every mode set.
+    uint32_t modeSerial() const { return modeSerial_; }
+
 private:
     void vbeFunction(RealModeCallRegs& regs);
     void controllerInfo(RealModeCallRegs& regs);
@@ -70,7 +76,11 @@ private:
     VgaDac& dac_;
     VgaCrtc& crtc_;
     uint16_t vbeVersion_;
+    void modeSetting(bool before);
+
     DisplayState display_;
+    std::function<void(bool)> onModeSet_;
+    uint32_t modeSerial_ = 0;
 };
 
 }  // namespace quorvan::emulated

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/startup.h"
+#include "host/host.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 #include "present/png_writer.h"
@@ -57,7 +58,10 @@ void qv_machine_config_from_env(QV_MACHINE_CONFIG* config) {
 
 int qv_machine_restart(const QV_MACHINE_CONFIG* config) {
     if (!config || !validConfig(*config)) return 0;
-    restartLibrary(std::make_unique<EmulatedPc>(toMachineConfig(*config)));
+    auto machine = std::make_unique<EmulatedPc>(toMachineConfig(*config));
+    EmulatedPc* fresh = machine.get();
+    restartLibrary(std::move(machine));
+    host::Host::instance().attach(fresh);
     return 1;
 }
 
@@ -152,12 +156,12 @@ uint32_t qv_machine_selector_size(uint16_t selector) {
 
 int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
     if (!pc()) return 0;
-    Picture p = scanout(*pc());
-    if (width) *width = p.width;
-    if (height) *height = p.height;
+    const DisplayState& d = pc()->bios().display();
+    if (width) *width = d.width;
+    if (height) *height = d.height;
     if (!rgb) return 1;
-    if (capacity < p.rgb.size()) return 0;
-    std::memcpy(rgb, p.rgb.data(), p.rgb.size());
+    if (capacity < size_t{d.width} * d.height * 3) return 0;
+    scanoutRgb24(*pc(), rgb);
     return 1;
 }
 
@@ -169,6 +173,34 @@ int qv_machine_save_png(const char* path) {
         return 0;
     }
     return 1;
+}
+
+int qv_machine_open_window(void) { return host::Host::instance().openWindow() ? 1 : 0; }
+
+void qv_machine_wait_retrace(void) {
+    if (pc()) pc()->waitForRetrace();
+}
+
+int qv_machine_record(const char* /*path*/) { return 0; }
+
+uint64_t qv_machine_retrace_count(void) { return pc() ? pc()->clock().retraceCount() : 0; }
+
+int qv_machine_int86(int /*vector*/, QV_REGS* /*regs*/) { return 0; }
+
+uint8_t qv_machine_inp(uint16_t port) { return pc() ? pc()->inPort(port) : 0xFF; }
+
+void qv_machine_outp(uint16_t port, uint8_t value) {
+    if (pc()) pc()->outPort(port, value);
+}
+
+void* qv_machine_linear(uint32_t /*address*/, uint32_t /*size*/) { return nullptr; }
+
+void qv_machine_key_event(uint16_t scan_code, int pressed) {
+    if (pc()) pc()->keyEvent({scan_code, pressed != 0});
+}
+
+void qv_machine_mouse_event(int x, int y, unsigned buttons) {
+    if (pc()) pc()->mouseEvent({x, y, static_cast<uint8_t>(buttons & 7)});
 }
 
 }  // extern "C"

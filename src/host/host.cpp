@@ -1,0 +1,141 @@
+#include "host/host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/emulated/scanout.h"
+#include "present/window.h"
+
+namespace quorvan::host {
+
+Host& Host::instance() {
+    // Never destroyed: the library's unload handler may run after static
+    // destructors.
+    static Host* host = new Host();
+    return *host;
+}
+
+Host::~Host() { stopTicker(); }
+
+void Host::attach(emulated::EmulatedPc* pc) {
+    {
+        std::lock_guard lock(machineMutex_);
+        pc_ = pc;
+    }
+    if (pc) {
+        pc->setObserver(this);
+        pc->setRealTimePacing(realTime());
+    }
+}
+
+void Host::machineReleased(emulated::EmulatedPc& pc) {
+    std::lock_guard lock(machineMutex_);
+    if (pc_ == &pc) pc_ = nullptr;
+}
+
+void Host::applySettings(const HostSettings& settings) {
+    settings_ = settings;
+    if (settings.window) openWindow();
+}
+
+bool Host::openWindow() {
+    if (windowOpen_) return true;
+    std::string error;
+    std::unique_ptr<present::Presenter> window =
+        present::openWindow(settings_.windowSettings, [this] { wakeMachine(); }, error);
+    if (!window) {
+        std::fprintf(stderr, "QUORVAN: no window (%s); running headless.\n", error.c_str());
+        return false;
+    }
+    windowOpen_ = true;
+    addPresenter(std::move(window));
+    return true;
+}
+
+void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
+    presenters_.push_back(std::move(presenter));
+    startTicker();
+    emulated::EmulatedPc* pc = pc_;
+    if (!pc) return;
+    pc->setRealTimePacing(realTime());
+    // The new presenter sees the current picture at once.
+    if (!finished_) presenters_.back()->frame(snapshotOf(*pc));
+}
+
+bool Host::realTime() const {
+    for (const auto& p : presenters_) {
+        if (p->realTime()) return true;
+    }
+    return false;
+}
+
+const emulated::Snapshot& Host::snapshotOf(emulated::EmulatedPc& pc) {
+    emulated::takeSnapshot(pc, snapshot_);
+    return snapshot_;
+}
+
+void Host::onRetrace(emulated::EmulatedPc& pc) {
+    if (presenters_.empty() || finished_) return;
+    const emulated::Snapshot& s = snapshotOf(pc);
+    for (const auto& p : presenters_) p->frame(s);
+}
+
+void Host::onWake(emulated::EmulatedPc& pc) {
+    for (const auto& p : presenters_) {
+        p->deliverInput(pc);
+        // Closing the window ends the program as a normal exit would.
+        if (p->closeRequested()) pc.endProgram(0);
+    }
+}
+
+void Host::beforeModeSet(emulated::EmulatedPc& pc) {
+    if (presenters_.empty() || finished_) return;
+    const emulated::Snapshot& s = snapshotOf(pc);
+    for (const auto& p : presenters_) p->modeEnding(s);
+}
+
+void Host::beforeProgramEnd(emulated::EmulatedPc&, int) { finish(); }
+
+bool Host::waitForInput(emulated::EmulatedPc& pc) {
+    bool input = false;
+    for (const auto& p : presenters_) input = input || p->hasInput();
+    if (!input) return false;
+    pc.waitForRetrace();
+    onWake(pc);
+    return true;
+}
+
+void Host::finish() {
+    if (finished_) return;
+    finished_ = true;
+    stopTicker();
+    emulated::EmulatedPc* pc = pc_;
+    if (pc && !presenters_.empty()) {
+        const emulated::Snapshot& last = snapshotOf(*pc);
+        for (const auto& p : presenters_) p->finish(last);
+    }
+    presenters_.clear();
+}
+
+void Host::wakeMachine() {
+    std::lock_guard lock(machineMutex_);
+    if (pc_) pc_->wake();
+}
+
+void Host::startTicker() {
+    if (tickerRunning_.exchange(true)) return;
+    ticker_ = std::thread([this] {
+        while (tickerRunning_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wakeMachine();
+        }
+    });
+}
+
+void Host::stopTicker() {
+    if (!tickerRunning_.exchange(false)) return;
+    if (ticker_.joinable()) ticker_.join();
+}
+
+}  // namespace quorvan::host

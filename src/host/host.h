@@ -1,0 +1,75 @@
+// The host: sits above the emulated PC, the library frame and the
+// presenters. It hears the machine's retraces and mode sets, takes one
+// snapshot for all presenters, hands host input to the machine, and
+// finishes every presenter when the program ends.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/host_settings.h"
+#include "platform/emulated/emulated_pc.h"
+#include "platform/emulated/snapshot.h"
+#include "present/presenter.h"
+
+namespace quorvan::host {
+
+class Host final : public emulated::MachineObserver {
+public:
+    static Host& instance();
+    ~Host() override;
+
+    // The library now runs on `pc`; null for a platform of another kind.
+    void attach(emulated::EmulatedPc* pc);
+    // Applies the settings read at load: opens the window if asked.
+    void applySettings(const HostSettings& settings);
+
+    // Opens the window (once); false with one line on standard error when
+    // none can be opened.
+    bool openWindow();
+    void addPresenter(std::unique_ptr<present::Presenter> presenter);
+
+    // Finishes every presenter with the final picture; later calls do
+    // nothing. Runs when the program ends or the library is unloaded.
+    void finish();
+
+    // Safe from any thread.
+    void wakeMachine();
+
+    // MachineObserver
+    void onRetrace(emulated::EmulatedPc& pc) override;
+    void onWake(emulated::EmulatedPc& pc) override;
+    void beforeModeSet(emulated::EmulatedPc& pc) override;
+    void afterModeSet(emulated::EmulatedPc&) override {}
+    void beforeProgramEnd(emulated::EmulatedPc& pc, int exitCode) override;
+    bool waitForInput(emulated::EmulatedPc& pc) override;
+    void machineReleased(emulated::EmulatedPc& pc) override;
+
+private:
+    Host() = default;
+    const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
+    bool realTime() const;
+    void startTicker();
+    void stopTicker();
+
+    HostSettings settings_;
+    std::vector<std::unique_ptr<present::Presenter>> presenters_;
+    emulated::Snapshot snapshot_;
+    bool windowOpen_ = false;
+    bool finished_ = false;
+
+    // The machine, also seen by the ticker and the presenters' threads
+    // through wakeMachine().
+    std::mutex machineMutex_;
+    emulated::EmulatedPc* pc_ = nullptr;
+
+    // Wakes the machine every millisecond while presenters want frames, so
+    // that a program that never waits still shows each retrace.
+    std::thread ticker_;
+    std::atomic<bool> tickerRunning_{false};
+};
+
+}  // namespace quorvan::host

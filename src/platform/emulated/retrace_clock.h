@@ -1,0 +1,86 @@
+// The CRT's timing against time: which scan line the beam is on, whether it
+// is in vertical retrace or blanking, and how many retraces have begun.
+// Time comes from a source that tests step by hand; headless programs let the
+// clock skip ahead to the next retrace instead of sleeping.
+#pragma once
+
+#include <cstdint>
+
+namespace quorvan::emulated {
+
+class TimeSource {
+public:
+    virtual ~TimeSource() = default;
+    virtual uint64_t nowNs() = 0;
+    virtual void sleepUntilNs(uint64_t timeNs) = 0;
+};
+
+// Real time (std::chrono::steady_clock).
+class SteadyTimeSource final : public TimeSource {
+public:
+    uint64_t nowNs() override;
+    void sleepUntilNs(uint64_t timeNs) override;
+};
+
+// Time that moves only when told to; sleeping moves it to the wake-up time.
+class ManualTimeSource final : public TimeSource {
+public:
+    uint64_t nowNs() override { return now_; }
+    void sleepUntilNs(uint64_t timeNs) override {
+        if (timeNs > now_) now_ = timeNs;
+    }
+    void advance(uint64_t ns) { now_ += ns; }
+
+private:
+    uint64_t now_ = 0;
+};
+
+// Timing of one mode: refresh rate, lines per frame, and the lines of the
+// vertical retrace pulse. Lines from `activeLines` on are blanked.
+struct CrtTiming {
+    uint32_t refreshMilliHz;
+    uint16_t activeLines;
+    uint16_t totalLines;
+    uint16_t retraceStart;
+    uint16_t retraceLines;
+};
+
+// VGA 400-line timing at 70 Hz (text modes, mode 13h), and 60 Hz timings for
+// the VBE modes by their visible height.
+CrtTiming timingForMode(bool vbeMode, uint16_t height);
+
+class RetraceClock {
+public:
+    explicit RetraceClock(TimeSource& source);
+
+    // A new mode: its first frame starts now; the retrace count carries on.
+    void setTiming(const CrtTiming& timing);
+    const CrtTiming& timing() const { return timing_; }
+    uint64_t framePeriodNs() const { return periodNs_; }
+
+    // Emulated time in nanoseconds since power-on.
+    uint64_t now();
+    // Retraces begun since power-on.
+    uint64_t retraceCount();
+    // Input Status Register 1 (3DAh): bit 3 vertical retrace, bit 0 display
+    // disabled (horizontal or vertical blanking).
+    uint8_t inputStatus1();
+
+    // Until the next retrace begins (strictly after now): sleeping when
+    // `realTime`, else moving the emulated time there at once.
+    void waitForNextRetrace(bool realTime);
+
+private:
+    uint64_t sinceFrameStart(uint64_t t) const { return (t - frameOrigin_) % periodNs_; }
+    uint64_t retraceOffsetNs() const;
+
+    TimeSource& source_;
+    uint64_t sourceOrigin_;
+    uint64_t skippedNs_ = 0;
+    CrtTiming timing_{};
+    uint64_t periodNs_ = 1;
+    uint64_t frameOrigin_ = 0;    // emulated time of line 0 of a frame of this mode
+    uint64_t retracesBefore_ = 0; // retraces of earlier modes
+};
+
+}  // namespace quorvan::emulated
