@@ -171,8 +171,10 @@ QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
 /* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
  * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
- * height; reversed corners: the header only). Pixels that lie outside the
- * selector's memory leave their buffer bytes as they were. */
+ * height; reversed corners, x2 < x1 or y2 < y1: the header only, as does a
+ * rectangle more than 32767 wide or high, whose size reads -32768). Pixels
+ * that lie outside the selector's memory leave their buffer bytes as they
+ * were. */
 QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
 /* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
  * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */

@@ -3,6 +3,7 @@
 // by one even when they follow each other directly: a single copy of a whole
 // frame takes the C library's string-instruction path, which some CPUs run
 // several times slower for some source and destination alignments.
+#include <cstdint>
 #include <cstring>
 
 #include "draw/video_memory.h"
@@ -14,6 +15,19 @@ using namespace quorvan;
 using quorvan::draw::pixelOffset;
 using quorvan::draw::Run;
 using quorvan::draw::VideoMemory;
+
+namespace {
+
+// The width or height of corners a to b, both included, formed in 32 bits so
+// that corners reversed by more than 32767 cannot wrap into a positive size.
+// A size the 16-bit field cannot hold (below -32768 or above 32767) is
+// written as -32768: the block then holds no pixels, and reads back so.
+int16_t blockSide(int16_t a, int16_t b) {
+    const int32_t side = int32_t{b} - a + 1;
+    return side >= INT16_MIN && side <= INT16_MAX ? static_cast<int16_t>(side) : int16_t{INT16_MIN};
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -35,8 +49,8 @@ void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
     // The header holds the 16-bit width and height; the pixels follow only
     // when both are at least 1, so the block reads back with PUTIMAGE.
     uint8_t* block = static_cast<uint8_t*>(buffer);
-    const int16_t w = wrap16(int32_t{x2} - x1 + 1);
-    const int16_t h = wrap16(int32_t{y2} - y1 + 1);
+    const int16_t w = blockSide(x1, x2);
+    const int16_t h = blockSide(y1, y2);
     storeLe16(block, asUnsigned16(w));
     storeLe16(block + 2, asUnsigned16(h));
     if (w < 1 || h < 1) return;
