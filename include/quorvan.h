@@ -115,8 +115,12 @@ QV_API void SETPARAMS(int16_t width, int16_t height);
  * area of `status` lines at the bottom of the display (0 or less: none). */
 QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
 /* Maps the frame buffer (logical width x height bytes) and makes the new
- * selector the one all drawing goes to. Writes one BEL if the selector's
- * base cannot be set. */
+ * selector the one all drawing goes to. When the frame buffer cannot be
+ * mapped (no address from the firmware, as with VBE 1.2 or before any
+ * GETMODEINFO; an unknown mode; a size beyond video memory) or the
+ * selector's base cannot be set (one BEL is written then), it returns 0 and
+ * drawing goes to the null selector, which has no memory: it does nothing
+ * until a later CREATEVSEG succeeds or SETVSEG names other memory. */
 QV_API uint16_t CREATEVSEG(void);
 /* Display start: first shown pixel x of the scan line and first shown line
  * y, sent to the firmware unchanged. */
