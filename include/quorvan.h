@@ -199,8 +199,9 @@ QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
  * 0, before opening anything.
  * A file that cannot be opened or positioned ends the program the same way
  * with "Error loading font! File not found!"; so do an empty name, a name
- * with a zero byte in it and a negative position, which name no file or no
- * place in one. A position at or past the end is no error: the font's header
+ * with a zero byte in it, a name that is not a regular file (a directory, a
+ * device, a pipe) and a negative position, which name no file or no place
+ * in one. A position at or past the end is no error: the font's header
  * reads as zeros. A short file still adds the font; bytes it lacks read as
  * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
 QV_API void LOADFONT(const uint8_t *name, int32_t position);
