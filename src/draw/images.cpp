@@ -2,10 +2,12 @@
 // block copy, cut to the memory behind the video selector. Rows are copied one
 // by one even when they follow each other directly: a single copy of a whole
 // frame takes the C library's string-instruction path, which some CPUs run
-// several times slower for some source and destination alignments.
+// several times slower for some source and destination alignments. A block
+// that lies across the rows it is copied to or from is copied byte by byte.
 #include <cstdint>
 #include <cstring>
 
+#include "draw/block_overlap.h"
 #include "draw/video_memory.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"
@@ -27,6 +29,13 @@ int16_t blockSide(int16_t a, int16_t b) {
     return side >= INT16_MIN && side <= INT16_MAX ? static_cast<int16_t>(side) : int16_t{INT16_MIN};
 }
 
+// One byte after the other, front to back, for blocks that overlap the rows
+// they are copied to or from: a later byte may read what an earlier one
+// wrote, as in the plain reading.
+void copyForward(uint8_t* to, const uint8_t* from, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 extern "C" {
@@ -38,10 +47,18 @@ void PUTIMAGE(int16_t x, int16_t y, const void* image) {
     if (w < 1 || h < 1) return;
     const uint8_t* pixels = block + 4;
     VideoMemory video = VideoMemory::current();
-    video.forEachRow(pixelOffset(x, y, video.bytesPerLine()), static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                     video.bytesPerLine(), [&](uint64_t row, Run run) {
-                         // memmove: the block may itself lie in video memory.
-                         std::memmove(run.pixels, pixels + row * static_cast<uint64_t>(w), run.count);
+    const uint32_t first = pixelOffset(x, y, video.bytesPerLine());
+    if (blockMeetsRows(video, first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(), pixels,
+                       size_t(w) * size_t(h))) {
+        video.forEachRow(first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(),
+                         [&](uint64_t row, Run run) {
+                             copyForward(run.pixels, pixels + row * static_cast<uint64_t>(w), run.count);
+                         });
+        return;
+    }
+    video.forEachRow(first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(),
+                     [&](uint64_t row, Run run) {
+                         std::memcpy(run.pixels, pixels + row * static_cast<uint64_t>(w), run.count);
                      });
 }
 
@@ -56,9 +73,18 @@ void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
     if (w < 1 || h < 1) return;
     uint8_t* pixels = block + 4;
     VideoMemory video = VideoMemory::current();
-    video.forEachRow(pixelOffset(x1, y1, video.bytesPerLine()), static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                     video.bytesPerLine(), [&](uint64_t row, Run run) {
-                         std::memmove(pixels + row * static_cast<uint64_t>(w), run.pixels, run.count);
+    const uint32_t first = pixelOffset(x1, y1, video.bytesPerLine());
+    if (blockMeetsRows(video, first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(), pixels,
+                       size_t(w) * size_t(h))) {
+        video.forEachRow(first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(),
+                         [&](uint64_t row, Run run) {
+                             copyForward(pixels + row * static_cast<uint64_t>(w), run.pixels, run.count);
+                         });
+        return;
+    }
+    video.forEachRow(first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(),
+                     [&](uint64_t row, Run run) {
+                         std::memcpy(pixels + row * static_cast<uint64_t>(w), run.pixels, run.count);
                      });
 }
 
