@@ -16,7 +16,10 @@ Host& Host::instance() {
     return *host;
 }
 
-Host::~Host() { stopTicker(); }
+Host::~Host() {
+    stopTicker();
+    if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
+}
 
 void Host::attach(emulated::EmulatedPc* pc) {
     {
