@@ -21,6 +21,7 @@ class Host final : public emulated::MachineObserver {
 public:
     // The host of the loaded library. Tests may build hosts of their own.
     static Host& instance();
+    static void destroyInstance();
     Host() = default;
     ~Host() override;
     Host(const Host&) = delete;

@@ -146,7 +146,6 @@ private:
             error = SDL_GetError();
             return false;
         }
-        videoStarted_ = true;
         window_ = SDL_CreateWindow("QUORVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400,
                                    SDL_WINDOW_HIDDEN);
         if (!window_) {
@@ -169,8 +168,9 @@ private:
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
-        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoStarted_ = false;
+        // SDL's video stays initialised: the window closes only when the
+        // program ends, and shutting the video down unloads driver libraries
+        // whose memory would then look lost to leak checkers.
     }
 
     void fitTo(const Snapshot& s) {
@@ -281,7 +281,6 @@ private:
     std::atomic<bool> closeRequested_{false};
 
     // The window's thread only.
-    bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -42,7 +42,14 @@ protected:
         env.emplace("DISPLAY", server_->name());
         env.emplace("WAYLAND_DISPLAY", "");
         env.emplace("QUORVAN_DISPLAY", "");
-        return std::make_unique<LiveChild>(argv, env);
+        return std::make_unique<LiveChild>(argv, withLeakSuppressions(env));
+    }
+
+    // SDL and D-Bus keep allocations of their own to the end of the process;
+    // leak checks in sanitized builds leave those alone.
+    static std::map<std::string, std::string> withLeakSuppressions(std::map<std::string, std::string> env) {
+        env.emplace("LSAN_OPTIONS", "suppressions=" QUORVAN_LSAN_SUPPRESSIONS ":print_suppressions=0");
+        return env;
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -190,7 +197,7 @@ TEST_F(WindowTest, WithoutADisplayTheWindowSettingRunsHeadlessWithOneLine) {
         std::map<std::string, std::string> env = c.env;
         env["QUORVAN_DISPLAY"] = "window";
         std::vector<std::string> argv{QUORVAN_WINDOW_CLIENT, "settings"};
-        LiveChild client(argv, env);
+        LiveChild client(argv, withLeakSuppressions(env));
         EXPECT_EQ(client.wait(10s), 0);
         EXPECT_EQ(std::count(client.errors().begin(), client.errors().end(), '\n'), 1) << client.errors();
         EXPECT_NE(client.errors().find("QUORVAN: no window"), std::string::npos) << client.errors();
