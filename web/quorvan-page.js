@@ -49,8 +49,7 @@
     squarePixels: false,
     hold: 0,
     input: [],
-    hasFocus: false,
-    lastButtons: 0,
+    held: new Set(),
     // Figures the browser test reads: when the page started, the first
     // frame and picture, and the time each frame's presentation took.
     stats: {
@@ -58,8 +57,7 @@
       firstFrameAt: null,
       firstPictureAt: null,
       frames: 0,
-      presentMsTotal: 0,
-      presentMsMax: 0,
+      presentMs: [],
       pictures: [],
       exitCode: null,
       mode: "",
@@ -94,8 +92,7 @@
 
     presented(milliseconds) {
       this.stats.frames += 1;
-      this.stats.presentMsTotal += milliseconds;
-      this.stats.presentMsMax = Math.max(this.stats.presentMsMax, milliseconds);
+      if (this.stats.presentMs.length < 100000) this.stats.presentMs.push(milliseconds);
     },
 
     mode(label, width, height) {
@@ -175,14 +172,15 @@
         if (code === undefined) return;
         event.preventDefault();
         if (code === 0x145 && !pressed) return;
+        if (pressed && code !== 0x145) this.held.add(code);
+        else this.held.delete(code);
         this.input.push([0, code, pressed ? 1 : 0, 0]);
       };
       c.addEventListener("keydown", key(true));
       c.addEventListener("keyup", key(false));
       const mouse = (event) => {
         const [x, y] = this.picturePoint(event);
-        this.lastButtons = event.buttons & 7;
-        this.input.push([1, x, y, this.lastButtons]);
+        this.input.push([1, x, y, event.buttons & 7]);
       };
       c.addEventListener("mousemove", mouse);
       c.addEventListener("mousedown", (event) => {
@@ -192,15 +190,12 @@
       c.addEventListener("mouseup", mouse);
       c.addEventListener("contextmenu", (event) => event.preventDefault());
       c.addEventListener("focus", () => {
-        this.hasFocus = true;
         this.say("keyboard", "The monitor has the keyboard and the mouse; click anywhere else to take them back.");
       });
       c.addEventListener("blur", () => {
-        this.hasFocus = false;
         // Keys held when the focus went are let go.
-        for (const code of Object.values(SCAN_CODES)) {
-          if (code !== 0x145) this.input.push([0, code, 0, 0]);
-        }
+        for (const code of this.held) this.input.push([0, code, 0, 0]);
+        this.held.clear();
         this.say("keyboard", "Click the monitor to give it the keyboard and the mouse; click anywhere else to take them back.");
       });
       window.addEventListener("resize", () => this.fit());
