@@ -6,7 +6,7 @@ set(QUORVAN_HOST_QVFONT "" CACHE FILEPATH "A native qvfont for the browser build
 add_executable(qvfont IMPORTED GLOBAL)
 if(QUORVAN_HOST_QVFONT)
   set_target_properties(qvfont PROPERTIES IMPORTED_LOCATION ${QUORVAN_HOST_QVFONT})
-  add_custom_target(quorvan_host_tools)
+  set(host_qvfont_depends ${QUORVAN_HOST_QVFONT})
 else()
   include(ExternalProject)
   set(host_tools_dir ${PROJECT_BINARY_DIR}/host-tools)
@@ -21,6 +21,7 @@ else()
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)
   set_target_properties(qvfont PROPERTIES IMPORTED_LOCATION ${host_tools_dir}/tools/qvfont/qvfont)
+  set(host_qvfont_depends quorvan_host_tools ${host_tools_dir}/tools/qvfont/qvfont)
 endif()
 
 # The project's own font, as the native build makes it.
@@ -30,7 +31,7 @@ add_custom_command(
   OUTPUT ${QUORVAN_SANS_FONT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/fonts
   COMMAND qvfont convert ${QUORVAN_SANS_SOURCE} -o ${QUORVAN_SANS_FONT}
-  DEPENDS quorvan_host_tools ${QUORVAN_SANS_SOURCE}
+  DEPENDS ${host_qvfont_depends} ${QUORVAN_SANS_SOURCE}
   COMMENT "Building the Quorvan Sans font image"
   VERBATIM)
 add_custom_target(quorvan_fonts ALL DEPENDS ${QUORVAN_SANS_FONT})

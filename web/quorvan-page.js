@@ -50,6 +50,7 @@
     hold: 0,
     input: [],
     held: new Set(),
+    resized: false,
     // Figures the browser test reads: when the page started, the first
     // frame and picture, and the time each frame's presentation took.
     stats: {
@@ -81,7 +82,8 @@
 
     frame(image) {
       const c = this.canvas;
-      if (c.width !== image.width || c.height !== image.height) {
+      this.resized = c.width !== image.width || c.height !== image.height;
+      if (this.resized) {
         c.width = image.width;
         c.height = image.height;
         this.fit();
@@ -92,7 +94,11 @@
 
     presented(milliseconds) {
       this.stats.frames += 1;
-      if (this.stats.presentMs.length < 100000) this.stats.presentMs.push(milliseconds);
+      // Frames that resized the canvas are kept apart: they come once a mode.
+      const c = this.canvas;
+      if (this.stats.presentMs.length < 100000) {
+        this.stats.presentMs.push({ ms: milliseconds, width: c.width, height: c.height, resized: this.resized });
+      }
     },
 
     mode(label, width, height) {

@@ -182,12 +182,15 @@ async function frames(browser, server) {
   check("frames: a program that waits for retrace shows its frames", stats.exitCode === 0 && stats.frames >= 100 && errors.length === 0,
         `${stats.frames} frames presented, exit code ${stats.exitCode}`);
   await comparePictures("frames", page, nativeDir);
-  const times = stats.presentMs.filter((_, i) => stats.presentMs.length < 3 || i > 0).sort((a, b) => a - b);
+  // Frames at 640 x 480 that did not resize the canvas (a mode set does).
+  const steady = stats.presentMs.filter((f) => f.width === 640 && f.height === 480 && !f.resized);
+  const times = steady.map((f) => f.ms).sort((a, b) => a - b);
   figures.presentMedianMs = times[Math.floor(times.length / 2)];
   figures.presentP95Ms = times[Math.floor(times.length * 0.95)];
   figures.presentMaxMs = times[times.length - 1];
-  figures.presentFirstMs = stats.presentMs[0];
-  figures.presentFrames = stats.presentMs.length;
+  figures.presentFirstMs = steady.length ? steady[0].ms : undefined;
+  figures.presentFrames = times.length;
+  figures.presentSlowest = times.slice(-5);
   await page.close();
   ({ page, errors } = await openPage(browser, server, "frame_loop.html", "busy 60 busy.png"));
   stats = await waitForExit(page);
@@ -253,6 +256,6 @@ try {
 const kb = (bytes) => (bytes / 1024).toFixed(0) + " KiB";
 const ms = (value) => (value === undefined || value === null ? "-" : value.toFixed(2) + " ms");
 console.log(`budgets: demo page transferred ${kb(figures.transferBytes || 0)} (budget 1.5 MB); first picture ${ms(figures.firstPictureMs)} after navigation (first frame ${ms(figures.firstFrameMs)}; budget 1 s); ` +
-            `presentation at 640 x 480 over ${figures.presentFrames} frames: median ${ms(figures.presentMedianMs)}, 95th percentile ${ms(figures.presentP95Ms)}, max ${ms(figures.presentMaxMs)}, first ${ms(figures.presentFirstMs)} (budget 2 ms)`);
+            `presentation at 640 x 480 over ${figures.presentFrames} frames: median ${ms(figures.presentMedianMs)}, 95th percentile ${ms(figures.presentP95Ms)}, max ${ms(figures.presentMaxMs)}, first ${ms(figures.presentFirstMs)} (budget 2 ms); slowest ${(figures.presentSlowest || []).map((t) => t.toFixed(1)).join(", ")} ms`);
 console.log(`browser: ${results.passed} passed, ${results.failed} failed`);
 process.exit(results.failed === 0 ? 0 : 1);
