@@ -217,7 +217,8 @@ QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
 QV_API void SETFONTMODE(uint8_t gap);
 /* Draws `text` with its top left at (x, y) in three colours; value 0 is
  * transparent. Each character is drawn as wide as its advance width (columns
- * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * from the 17th on are transparent, except in a cell wider than 16 columns,
+ * which shows every column of its rows) and cut to the clip rectangle's columns
  * clipX1..clipX2, the right edge included, unlike sprites; all rows are
  * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
  * gap per character, in 16-bit arithmetic. No code is a control character:
