@@ -146,7 +146,12 @@ QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
  * whole screen (right and bottom edges exclusive). */
 QV_API void SETPARAMS(int16_t width, int16_t height);
 /* Logical screen of width x height (call before CREATEVSEG) and a status
- * area of `status` lines at the bottom of the display (0 or less: none). */
+ * area of `status` lines at the bottom of the display (0 or less: none).
+ * Lines 0 to status - 1 of the logical screen hold the status area, the
+ * display starts at line `status`, and the VGA line compare is set to
+ * screen height - status - 1, so that exactly `status` status lines and
+ * screen height - status main-view lines show (a status height of the screen
+ * height or more sets screen height - status). */
 QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
 /* Maps the frame buffer (logical width x height bytes) and makes the new
  * selector the one all drawing goes to. Writes one BEL if the selector's
@@ -156,7 +161,9 @@ QV_API uint16_t CREATEVSEG(void);
  * y, sent to the firmware unchanged. */
 QV_API void SCROLLTO(int16_t x, int16_t y);
 /* Split screen on (non-zero: the status area of the last SETVIRTUAL shows at
- * the bottom) or off (only a flag: the split stays on the screen). */
+ * the bottom, with the same line compare as SETVIRTUAL set; before any
+ * status height the line compare is the screen height, a split below the
+ * last line) or off (only a flag: the split stays on the screen). */
 QV_API void STATUSLINE(uint8_t on);
 /* Current and new drawing selector (for example one of
  * qv_machine_client_selector() for a buffer of the client's own). */
