@@ -22,6 +22,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       kernel_(dpmi_.descriptors(), heap_),
       console_(memory_, config.echoConsoleToStdout) {
     // Power-on: the BIOS sets the configured mode.
+    dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();
