@@ -9,6 +9,7 @@
 //
 //   node tests/web/browser_test.mjs --web build/wasm/web --native build/default
 //        [--chromium /usr/bin/chromium] [--out build/browser-test]
+//        [--page-picture docs/web-page.png]   (also the README's picture)
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -153,6 +154,15 @@ async function demo(browser, server) {
   const text = await page.evaluate(() => document.body.innerText);
   check("demo: the page shows the mode and how to give it the keyboard",
         /Mode [0-9A-F]+h/.test(text) && /give it the keyboard/.test(text));
+  if (options["page-picture"]) {
+    // The page as a visitor sees it, the demo's picture held on screen.
+    const held = await browser.newPage();
+    await held.setViewport({ width: 700, height: 660 });
+    await held.goto(server.url + "qvdemo.html?hold=5000", { waitUntil: "load" });
+    await held.waitForFunction(() => window.QuorvanPage.stats.pictures.length > 0, { timeout: 30000 });
+    await held.screenshot({ path: options["page-picture"] });
+    await held.close();
+  }
   figures.transferBytes = transfer.bytes;
   figures.firstPictureMs = stats.firstPictureAt;
   figures.firstFrameMs = stats.firstFrameAt;
