@@ -8,6 +8,10 @@
  *                      or 0x13, decimal or 0x hex
  *   QUORVAN_VRAM_MB    video memory in MiB, 1 to 256 (default 8)
  *   QUORVAN_HEAP_LIMIT bytes the run-time heap may hand out (default: no limit)
+ *   QUORVAN_DPMI       lenient (default) or strict: a segment limit of 1 MB or
+ *                      more whose low 12 bits are not all set is rounded up
+ *                      to a whole page (lenient), or refused with error 8021h
+ *                      as DPMI 0.9 hosts do (strict)
  * qv_machine_restart() starts the library afresh on a machine of your own.
  *
  * All functions act on the current machine. They return 0 (or NULL) when the
@@ -32,9 +36,11 @@ typedef struct QV_MACHINE_CONFIG {
     uint8_t heap_limited;      /* non-zero: heap_limit applies */
     uint32_t heap_limit;       /* bytes */
     uint8_t echo_console;      /* non-zero: console bytes also go to stdout */
+    uint8_t strict_dpmi;       /* non-zero: DPMI 0.9 rules for segment limits */
 } QV_MACHINE_CONFIG;
 
-/* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on). */
+/* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on,
+ * lenient DPMI). */
 QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
 /* The defaults with the environment variables applied; an invalid value gets
  * one line on standard error and the default is kept. */

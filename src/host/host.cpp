@@ -9,14 +9,28 @@
 
 namespace quorvan::host {
 
+namespace {
+
+// Made on first use and destroyed by the library's unload handler, which may
+// run after static destructors.
+Host* g_instance = nullptr;
+
+}  // namespace
+
 Host& Host::instance() {
-    // Never destroyed: the library's unload handler may run after static
-    // destructors.
-    static Host* host = new Host();
-    return *host;
+    if (!g_instance) g_instance = new Host();
+    return *g_instance;
 }
 
-Host::~Host() { stopTicker(); }
+void Host::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+Host::~Host() {
+    stopTicker();
+    if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
+}
 
 void Host::attach(emulated::EmulatedPc* pc) {
     {

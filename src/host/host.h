@@ -19,8 +19,13 @@ namespace quorvan::host {
 
 class Host final : public emulated::MachineObserver {
 public:
+    // The host of the loaded library. Tests may build hosts of their own.
     static Host& instance();
+    static void destroyInstance();
+    Host() = default;
     ~Host() override;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
     // The library now runs on `pc`; null for a platform of another kind.
     void attach(emulated::EmulatedPc* pc);
@@ -49,7 +54,6 @@ public:
     void machineReleased(emulated::EmulatedPc& pc) override;
 
 private:
-    Host() = default;
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
     void startTicker();

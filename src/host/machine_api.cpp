@@ -26,6 +26,7 @@ MachineConfig toMachineConfig(const QV_MACHINE_CONFIG& c) {
     m.heapLimited = c.heap_limited != 0;
     m.heapLimit = c.heap_limit;
     m.echoConsoleToStdout = c.echo_console != 0;
+    m.strictDpmi = c.strict_dpmi != 0;
     return m;
 }
 
@@ -36,6 +37,7 @@ void fromMachineConfig(const MachineConfig& m, QV_MACHINE_CONFIG* c) {
     c->heap_limited = m.heapLimited ? 1 : 0;
     c->heap_limit = m.heapLimit;
     c->echo_console = m.echoConsoleToStdout ? 1 : 0;
+    c->strict_dpmi = m.strictDpmi ? 1 : 0;
 }
 
 bool validConfig(const QV_MACHINE_CONFIG& c) {

@@ -112,6 +112,17 @@ TEST(DpmiServices, LockUnlockBaseAndLimit) {
     }
 }
 
+TEST(DpmiServices, AStrictHostRefusesLimitsThatAreNotPageGranular) {
+    emulated::MachineConfig config = testing::quietConfig();
+    config.strictDpmi = true;
+    testing::startMachine(config);
+    uint16_t s = int31(0x0000, 0, 1).ax();
+    expectError(int31(0x0008, s, 0x0010, 0x0000), 0x8021, "limit 100000h");
+    EXPECT_FALSE(int31(0x0008, s, 0x0010, 0x0FFF).carry());
+    EXPECT_FALSE(int31(0x0008, s, 0x0000, 0x1234).carry());  // below 1 MB: byte granular
+    expectError(int31(0x0008, 0, 0x0010, 0x0FFF), 0x8022, "selector 0");
+}
+
 TEST(DpmiServices, ConventionalMemoryComesAndGoes) {
     testing::startMachine();
     Dpmi a = int31(0x0100, 0x20);

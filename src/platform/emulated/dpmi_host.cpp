@@ -94,7 +94,15 @@ uint32_t DpmiHost::mapPhysicalAddress(uint32_t physical, uint32_t size, bool& ca
     return linear;
 }
 
-bool DpmiHost::setSegmentLimit(uint16_t selector, uint32_t limit) { return descriptors_.setLimit(selector, limit); }
+bool DpmiHost::setSegmentLimit(uint16_t selector, uint32_t limit, uint16_t* error) {
+    auto fail = [&](uint16_t code) {
+        if (error) *error = code;
+        return false;
+    };
+    if (!descriptors_.lookup(selector)) return fail(kDpmiInvalidSelector);
+    if (strict_ && limit >= 0x100000 && (limit & 0xFFF) != 0xFFF) return fail(kDpmiInvalidValue);
+    return descriptors_.setLimit(selector, limit);
+}
 
 uint16_t DpmiHost::selectorForClientMemory(void* memory, uint32_t size) {
     if (!memory || size == 0) return 0;

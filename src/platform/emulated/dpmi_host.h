@@ -16,6 +16,10 @@
 
 namespace quorvan::emulated {
 
+// DPMI error codes (AX with carry set).
+inline constexpr uint16_t kDpmiInvalidValue = 0x8021;
+inline constexpr uint16_t kDpmiInvalidSelector = 0x8022;
+
 class DpmiHost {
 public:
     DpmiHost(PhysicalMemory& memory, VideoBios& bios);
@@ -23,7 +27,13 @@ public:
     DosBlock allocateDosMemory(uint16_t paragraphs);
     bool simulateRealModeInterrupt(uint8_t vector, RealModeCallRegs& regs);
     uint32_t mapPhysicalAddress(uint32_t physical, uint32_t size, bool& carry);
-    bool setSegmentLimit(uint16_t selector, uint32_t limit);
+    // 0008h. A limit of 1 MB or more is page granular. Leniently the host
+    // rounds it up to a whole page; strictly, as DPMI 0.9 hosts do, it
+    // refuses one whose low 12 bits are not all set. On failure `error`
+    // gets 8021h (invalid value) or 8022h (invalid selector).
+    bool setSegmentLimit(uint16_t selector, uint32_t limit, uint16_t* error = nullptr);
+    void setStrict(bool strict) { strict_ = strict; }
+    bool strict() const { return strict_; }
     void setInterruptsEnabled(bool enabled) { interruptsEnabled_ = enabled; }
     bool interruptsEnabled() const { return interruptsEnabled_; }
 
@@ -73,6 +83,7 @@ private:
     std::vector<DosMemoryBlock> dosBlocks_;  // in segment order
     std::map<uint16_t, uint16_t> segmentSelectors_;  // segment -> selector
     bool interruptsEnabled_ = true;
+    bool strict_ = false;
 };
 
 }  // namespace quorvan::emulated

@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t kUnsupportedFunction = 0x8001;
 constexpr uint16_t kDescriptorUnavailable = 0x8011;
-constexpr uint16_t kInvalidValue = 0x8021;
-constexpr uint16_t kInvalidSelector = 0x8022;
+constexpr uint16_t kInvalidValue = kDpmiInvalidValue;
+constexpr uint16_t kInvalidSelector = kDpmiInvalidSelector;
 constexpr uint16_t kInsufficientMemory = 0x0008;
 constexpr uint16_t kInvalidBlock = 0x0009;
 
@@ -86,10 +86,11 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0007:
             if (!descriptors.setBase(bx, pair(r.ecx, r.edx))) return fail(r, kInvalidSelector);
             return succeed(r);
-        case 0x0008:
-            if (!descriptors.lookup(bx)) return fail(r, kInvalidSelector);
-            if (!pc.dpmiSetSegmentLimit(bx, pair(r.ecx, r.edx))) return fail(r, kInvalidValue);
+        case 0x0008: {
+            uint16_t error = kInvalidSelector;
+            if (!dpmi.setSegmentLimit(bx, pair(r.ecx, r.edx), &error)) return fail(r, error);
             return succeed(r);
+        }
         case 0x0100: {
             DosBlock block = pc.dpmiAllocateDosMemory(bx);
             if (!block.ok) {

@@ -8,7 +8,8 @@
 //          they only check the selector
 //   0006h  CX:DX = base of selector BX;  0007h  set it to CX:DX
 //   0008h  set the limit of selector BX to CX:DX (1 MB and more page
-//          granular)
+//          granular; refused with 8021h unless the low 12 bits are set
+//          when the host is strict)
 //   0100h  allocate BX paragraphs of conventional memory: AX = segment,
 //          DX = selector; on failure AX = 0008h, BX = the largest block
 //   0101h  free the block of selector DX

@@ -23,6 +23,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       console_(memory_, config.echoConsoleToStdout),
       keyboard_(memory_, console_) {
     // Power-on: the BIOS sets the configured mode.
+    dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();

@@ -38,7 +38,11 @@ RetraceClock::RetraceClock(TimeSource& source)
 
 uint64_t RetraceClock::now() { return source_.nowNs() - sourceOrigin_ + skippedNs_; }
 
-uint64_t RetraceClock::retraceOffsetNs() const { return periodNs_ * timing_.retraceStart / timing_.totalLines; }
+// Rounded up, so that at the start of the retrace the beam is on its first
+// line.
+uint64_t RetraceClock::retraceOffsetNs() const {
+    return (periodNs_ * timing_.retraceStart + timing_.totalLines - 1) / timing_.totalLines;
+}
 
 void RetraceClock::setTiming(const CrtTiming& timing) {
     uint64_t t = now();
