@@ -67,6 +67,12 @@ public:
         start();
         for (int call = 0; call < kMaxCalls && in_.remaining() > 0; ++call) step();
         HIDECURS();
+        // A fresh machine lets go of every client block before they are
+        // freed, so that each input ends with what it began with (libFuzzer
+        // runs an input twice when it seems to leak).
+        restart(config_);
+        blocks_.clear();
+        clientMemory_.clear();
     }
 
 private:
@@ -75,10 +81,9 @@ private:
     // A block of exactly `size` bytes that lives until the next input; its
     // bytes come from the input, the rest are a repeating pattern.
     uint8_t* keep(size_t size, bool fromInput = true) {
-        blocks_.emplace_back(size);
+        blocks_.emplace_back(size, in_.byte());
         std::vector<uint8_t>& b = blocks_.back();
-        const uint8_t seed = in_.byte();
-        for (size_t i = 0; i < size; ++i) b[i] = fromInput && i < 64 ? in_.byte() : static_cast<uint8_t>(seed + i * 7);
+        for (size_t i = 0; fromInput && i < size && i < 64; ++i) b[i] = in_.byte();
         return b.data();
     }
 
@@ -135,7 +140,7 @@ private:
         config.video_memory_mb = 1 + ((setup >> 5) & 1);
         config.echo_console = 0;
         config.strict_dpmi = (setup >> 6) & 1;
-        qv_machine_restart(&config);
+        restart(config);
         blocks_.clear();
         selectors_.clear();
         clientMemory_.clear();
@@ -157,6 +162,11 @@ private:
         selectors_.push_back(CREATEVSEG());
     }
 
+    void restart(const QV_MACHINE_CONFIG& config) {
+        config_ = config;
+        if (!qv_machine_restart(&config_)) std::abort();
+    }
+
     uint16_t someSelector() {
         if (!selectors_.empty() && !in_.chance(8)) return selectors_[in_.byte() % selectors_.size()];
         return in_.word();
@@ -165,7 +175,7 @@ private:
     // A client buffer of input-chosen size behind a selector of its own.
     void clientSelector() {
         const uint8_t kind = in_.byte();
-        size_t size = kind < 200 ? 1 + in_.word() % 8192 : 1 + in_.dword() % (kMaxBlock - 1);
+        size_t size = kind < 240 ? 1 + in_.word() % 8192 : 1 + in_.dword() % (kMaxBlock - 1);
         uint8_t* memory = keep(size, false);
         const uint16_t selector = qv_machine_client_selector(memory, static_cast<uint32_t>(size));
         if (selector) {
@@ -576,13 +586,15 @@ private:
             case 55:
             case 56: port(); break;
             case 57: linear(); break;
-            case 58: picture(); break;
+            case 58:
+                if (in_.chance(8)) picture();  // slow: now and then
+                break;
             case 59:
             case 60: machineQuery(); break;
             case 61: frame(); break;
             case 62:
                 // A picture file now and then: slow, so once per input.
-                if (pictures_++ == 0 && in_.chance(4)) qv_machine_save_png(files().picture.c_str());
+                if (pictures_++ == 0 && in_.chance(16)) qv_machine_save_png(files().picture.c_str());
                 break;
             default:
                 if (in_.chance(2)) qv_machine_record(nullptr);
@@ -592,6 +604,7 @@ private:
     }
 
     InputReader& in_;
+    QV_MACHINE_CONFIG config_{};
     std::list<std::vector<uint8_t>> blocks_;
     std::vector<uint16_t> selectors_;
     std::vector<std::pair<uint8_t*, size_t>> clientMemory_;
