@@ -187,7 +187,14 @@ void qv_machine_wait_retrace(void) {
 
 int qv_machine_record(const char* /*path*/) { return 0; }
 
-uint64_t qv_machine_retrace_count(void) { return pc() ? pc()->clock().retraceCount() : 0; }
+// A program that spins on the count waits in its own way: the machine looks
+// at its clock here too, so frames are shown (and, in the browser, the page
+// gets its turn) while it spins.
+uint64_t qv_machine_retrace_count(void) {
+    if (!pc()) return 0;
+    pc()->poll();
+    return pc()->clock().retraceCount();
+}
 
 int qv_machine_int86(int vector, QV_REGS* regs) {
     if (!pc() || !regs) return 0;
