@@ -190,7 +190,7 @@ TEST(VbeStatus, AModeVideoMemoryCannotHoldIsNotSupportedInThisConfiguration) {
         EXPECT_EQ(FirmwareClient::ax(client.call(0x4F02, 0x0107)), kNotInHardware);
         EXPECT_EQ(client.pc.bios().modeSerial(), serial);
         EXPECT_EQ(FirmwareClient::ax(client.call(0x4F02, 0x0105)), kOk);
-        ModeInfoBlock big = client.modeInfo(0x107);
+        FirmwareClient::AlignedModeInfo big = client.modeInfo(0x107);
         EXPECT_EQ(big.modeAttributes & kModeSupported, 0);
         EXPECT_EQ(big.numberOfImagePages, 0);
     }

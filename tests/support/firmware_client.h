@@ -55,10 +55,13 @@ public:
         return pc.memory().conventional.data() + ((farPointer >> 16) << 4) + (farPointer & 0xFFFF);
     }
 
-    ModeInfoBlock modeInfo(uint16_t mode) {
+    // The block's fields lie at their natural alignment in this copy, so that
+    // tests can take them by reference.
+    struct alignas(8) AlignedModeInfo : ModeInfoBlock {};
+    AlignedModeInfo modeInfo(uint16_t mode) {
         RealModeCallRegs r = call(0x4F01, 0, mode);
         EXPECT_EQ(ax(r), 0x004F) << std::hex << mode;
-        ModeInfoBlock info;
+        AlignedModeInfo info;
         std::memcpy(&info, buffer(), sizeof info);
         return info;
     }
