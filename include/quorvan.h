@@ -72,6 +72,40 @@ typedef struct QV_MODE_INFO {
 } QV_MODE_INFO;
 #pragma pack(pop)
 
+/* QV_STR("text"): the length-prefixed string of a string literal (at most
+ * 255 characters; a longer one does not compile), for every argument that
+ * takes one:  WRTSTR(10, 10, QV_STR("Hello"));  LOADFONT(QV_STR("a.qvf"), 0);
+ * In C it lives until the end of the enclosing block, in C++ for the whole
+ * program. Strings made at run time need a buffer of their own: a length
+ * byte, then the characters. */
+#ifdef __cplusplus
+} /* extern "C" */
+namespace qv_detail {
+template <unsigned long N>
+struct LengthPrefixed {
+    static_assert(N >= 1 && N <= 256, "QV_STR takes a string literal of at most 255 characters");
+    uint8_t bytes[N];
+    constexpr LengthPrefixed(const char (&text)[N]) : bytes{} {
+        bytes[0] = static_cast<uint8_t>(N - 1);
+        for (unsigned long i = 0; i + 1 < N; ++i) bytes[i + 1] = static_cast<uint8_t>(text[i]);
+    }
+};
+} /* namespace qv_detail */
+#define QV_STR(text)                                                                         \
+    ([]() -> const uint8_t * {                                                                \
+        static constexpr ::qv_detail::LengthPrefixed<sizeof(text)> qv_string(text);          \
+        return qv_string.bytes;                                                               \
+    }())
+extern "C" {
+#else
+#define QV_STR(text)                                                                         \
+    ((const uint8_t *)&(const struct {                                                        \
+        uint8_t length;                                                                       \
+        char characters[sizeof(text)];                                                        \
+        char at_most_255_characters[sizeof(text) <= 256 ? 1 : -1];                            \
+    }){(uint8_t)(sizeof(text) - 1), text, {0}})
+#endif
+
 /* ---- library frame ----------------------------------------------------- */
 
 /* Module name, "QUORVAN", and its description text. */
@@ -229,7 +263,8 @@ QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
 QV_API void SETFONTMODE(uint8_t gap);
 /* Draws `text` with its top left at (x, y) in three colours; value 0 is
  * transparent. Each character is drawn as wide as its advance width (columns
- * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * from the 17th on are transparent, except in a cell wider than 16 columns,
+ * which shows every column of its rows) and cut to the clip rectangle's columns
  * clipX1..clipX2, the right edge included, unlike sprites; all rows are
  * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
  * gap per character, in 16-bit arithmetic. No code is a control character:

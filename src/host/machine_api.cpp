@@ -7,6 +7,7 @@
 
 #include "frame/startup.h"
 #include "host/host.h"
+#include "platform/emulated/client_interface.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 #include "present/png_writer.h"
@@ -180,6 +181,7 @@ int qv_machine_save_png(const char* path) {
         std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
         return 0;
     }
+    host::Host::instance().pictureSaved(path);
     return 1;
 }
 
@@ -193,15 +195,38 @@ int qv_machine_record(const char* /*path*/) { return 0; }
 
 uint64_t qv_machine_retrace_count(void) { return pc() ? pc()->clock().retraceCount() : 0; }
 
-int qv_machine_int86(int /*vector*/, QV_REGS* /*regs*/) { return 0; }
-
-uint8_t qv_machine_inp(uint16_t port) { return pc() ? pc()->inPort(port) : 0xFF; }
-
-void qv_machine_outp(uint16_t port, uint8_t value) {
-    if (pc()) pc()->outPort(port, value);
+int qv_machine_int86(int vector, QV_REGS* regs) {
+    if (!pc() || !regs) return 0;
+    ClientRegs r;
+    r.eax = regs->x.eax;
+    r.ebx = regs->x.ebx;
+    r.ecx = regs->x.ecx;
+    r.edx = regs->x.edx;
+    r.esi = regs->x.esi;
+    r.edi = regs->x.edi;
+    r.es = regs->x.es;
+    r.ds = regs->x.ds;
+    if (!clientInterrupt(*pc(), vector, r)) return 0;
+    regs->x.eax = r.eax;
+    regs->x.ebx = r.ebx;
+    regs->x.ecx = r.ecx;
+    regs->x.edx = r.edx;
+    regs->x.esi = r.esi;
+    regs->x.edi = r.edi;
+    regs->x.es = r.es;
+    regs->x.ds = r.ds;
+    regs->x.flags = r.flags;
+    regs->x.cflag = r.flags & kCarryFlag;
+    return 1;
 }
 
-void* qv_machine_linear(uint32_t /*address*/, uint32_t /*size*/) { return nullptr; }
+uint8_t qv_machine_inp(uint16_t port) { return pc() ? clientInPort(*pc(), port) : 0xFF; }
+
+void qv_machine_outp(uint16_t port, uint8_t value) {
+    if (pc()) clientOutPort(*pc(), port, value);
+}
+
+void* qv_machine_linear(uint32_t address, uint32_t size) { return pc() ? clientLinear(*pc(), address, size) : nullptr; }
 
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     if (pc()) pc()->keyEvent({scan_code, pressed != 0});
