@@ -132,9 +132,14 @@ QV_API int16_t WEP(int16_t reason);
  * the program with exit code 0. */
 QV_API uint16_t GETVBEVER(void);
 /* VBE 4F02h with the mode unchanged: add bit 14 (4000h) for the linear frame
- * buffer, bit 15 to keep video memory. */
+ * buffer, bit 15 to keep video memory. The emulated adapter's 8-bpp modes:
+ * 100h 640 x 400, 101h 640 x 480, 103h 800 x 600, 105h 1024 x 768,
+ * 107h 1280 x 1024, 150h 320 x 200, 151h 320 x 240, 152h 320 x 400,
+ * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384. */
 QV_API void SETVESAMODE(uint16_t mode);
-/* BIOS set video mode (interrupt 10h, AH = 0). */
+/* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h
+ * (the emulated picture shows 00h-03h, 07h and 13h; the CGA and planar modes
+ * show black). */
 QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);

@@ -16,7 +16,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
-      bios_(memory_, dac_, crtc_, config.vbeVersion),
+      bios_(memory_, dac_, crtc_, attribute_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
@@ -25,6 +25,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
+    bios_.setRetraceHooks([this] { waitForRetrace(); }, [this] { return clock_.retraceCount(); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();
     g_current = this;
@@ -43,7 +44,8 @@ void EmulatedPc::modeSet(bool before) {
         return;
     }
     const DisplayState& d = bios_.display();
-    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe, d.height));
+    // VBE modes and the 480-line BIOS modes at 60 Hz, the others at 70 Hz.
+    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe || d.height == 480, d.height));
     // The mouse driver follows mode sets, as DOS drivers watching
     // interrupt 10h do.
     mouse_.modeChanged(d);
