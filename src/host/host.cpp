@@ -1,6 +1,5 @@
 #include "host/host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -28,7 +27,7 @@ void Host::destroyInstance() {
 }
 
 Host::~Host() {
-    stopTicker();
+    ticker_.stop();
     if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
 }
 
@@ -69,7 +68,7 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    startTicker();
+    ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());
@@ -93,6 +92,7 @@ void Host::onRetrace(emulated::EmulatedPc& pc) {
     if (presenters_.empty() || finished_) return;
     const emulated::Snapshot& s = snapshotOf(pc);
     for (const auto& p : presenters_) p->frame(s);
+    ticker_.framePresented();
 }
 
 void Host::onWake(emulated::EmulatedPc& pc) {
@@ -123,7 +123,7 @@ bool Host::waitForInput(emulated::EmulatedPc& pc) {
 void Host::finish() {
     if (finished_) return;
     finished_ = true;
-    stopTicker();
+    ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
     if (pc && !presenters_.empty()) {
         const emulated::Snapshot& last = snapshotOf(*pc);
@@ -132,24 +132,16 @@ void Host::finish() {
     presenters_.clear();
 }
 
+void Host::pictureSaved(const char* path) {
+    emulated::EmulatedPc* pc = pc_;
+    if (!pc || presenters_.empty() || finished_) return;
+    const emulated::Snapshot& s = snapshotOf(*pc);
+    for (const auto& p : presenters_) p->pictureSaved(s, path);
+}
+
 void Host::wakeMachine() {
     std::lock_guard lock(machineMutex_);
     if (pc_) pc_->wake();
-}
-
-void Host::startTicker() {
-    if (tickerRunning_.exchange(true)) return;
-    ticker_ = std::thread([this] {
-        while (tickerRunning_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            wakeMachine();
-        }
-    });
-}
-
-void Host::stopTicker() {
-    if (!tickerRunning_.exchange(false)) return;
-    if (ticker_.joinable()) ticker_.join();
 }
 
 }  // namespace quorvan::host

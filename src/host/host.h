@@ -4,13 +4,12 @@
 // finishes every presenter when the program ends.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "host/host_settings.h"
+#include "host/ticker.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/snapshot.h"
 #include "present/presenter.h"
@@ -41,6 +40,10 @@ public:
     // nothing. Runs when the program ends or the library is unloaded.
     void finish();
 
+    // The program saved the monitor picture to `path`; presenters hear of it
+    // with the picture saved.
+    void pictureSaved(const char* path);
+
     // Safe from any thread.
     void wakeMachine();
 
@@ -56,8 +59,6 @@ public:
 private:
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
-    void startTicker();
-    void stopTicker();
 
     HostSettings settings_;
     std::vector<std::unique_ptr<present::Presenter>> presenters_;
@@ -70,10 +71,9 @@ private:
     std::mutex machineMutex_;
     emulated::EmulatedPc* pc_ = nullptr;
 
-    // Wakes the machine every millisecond while presenters want frames, so
-    // that a program that never waits still shows each retrace.
-    std::thread ticker_;
-    std::atomic<bool> tickerRunning_{false};
+    // Wakes the machine while presenters want frames, so that a program
+    // that never waits still shows each retrace.
+    Ticker ticker_{[this] { wakeMachine(); }};
 };
 
 }  // namespace quorvan::host

@@ -174,6 +174,7 @@ int qv_machine_save_png(const char* path) {
         std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
         return 0;
     }
+    host::Host::instance().pictureSaved(path);
     return 1;
 }
 

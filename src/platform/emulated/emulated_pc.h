@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/emulated/clock_poll.h"
 #include "platform/emulated/dpmi_host.h"
 #include "platform/emulated/host_files.h"
 #include "platform/emulated/input_events.h"
@@ -65,7 +66,7 @@ public:
     // Called at every entry into the machine: tells the observer of a
     // retrace that has begun, or of a wake-up.
     void poll() {
-        if (wakeRequested_.load(std::memory_order_relaxed)) serviceWake();
+        if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
     }
     // Tells the observer of a retrace that has begun since it last heard.
     void noticeRetrace();
@@ -143,6 +144,7 @@ private:
     std::function<void(int)> onProgramEnd_;
     MachineObserver* observer_ = nullptr;
     std::atomic<bool> wakeRequested_{false};
+    ClockPoll clockPoll_;
     uint64_t retracesSeen_ = 0;
     bool realTimePacing_ = false;
 };
