@@ -132,9 +132,14 @@ QV_API int16_t WEP(int16_t reason);
  * the program with exit code 0. */
 QV_API uint16_t GETVBEVER(void);
 /* VBE 4F02h with the mode unchanged: add bit 14 (4000h) for the linear frame
- * buffer, bit 15 to keep video memory. */
+ * buffer, bit 15 to keep video memory. The emulated adapter's 8-bpp modes:
+ * 100h 640 x 400, 101h 640 x 480, 103h 800 x 600, 105h 1024 x 768,
+ * 107h 1280 x 1024, 150h 320 x 200, 151h 320 x 240, 152h 320 x 400,
+ * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384. */
 QV_API void SETVESAMODE(uint16_t mode);
-/* BIOS set video mode (interrupt 10h, AH = 0). */
+/* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h
+ * (the emulated picture shows 00h-03h, 07h and 13h; the CGA and planar modes
+ * show black). */
 QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);
@@ -154,8 +159,12 @@ QV_API void SETPARAMS(int16_t width, int16_t height);
  * height or more sets screen height - status). */
 QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
 /* Maps the frame buffer (logical width x height bytes) and makes the new
- * selector the one all drawing goes to. Writes one BEL if the selector's
- * base cannot be set. */
+ * selector the one all drawing goes to. When the frame buffer cannot be
+ * mapped (no address from the firmware, as with VBE 1.2 or before any
+ * GETMODEINFO; an unknown mode; a size beyond video memory) or the
+ * selector's base cannot be set (one BEL is written then), it returns 0 and
+ * drawing goes to the null selector, which has no memory: it does nothing
+ * until a later CREATEVSEG succeeds or SETVSEG names other memory. */
 QV_API uint16_t CREATEVSEG(void);
 /* Display start: first shown pixel x of the scan line and first shown line
  * y, sent to the firmware unchanged. */
@@ -212,8 +221,10 @@ QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
 /* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
  * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
- * height; reversed corners: the header only). Pixels that lie outside the
- * selector's memory leave their buffer bytes as they were. */
+ * height; reversed corners, x2 < x1 or y2 < y1: the header only, as does a
+ * rectangle more than 32767 wide or high, whose size reads -32768). Pixels
+ * that lie outside the selector's memory leave their buffer bytes as they
+ * were. */
 QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
 /* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
  * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
@@ -234,8 +245,9 @@ QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
  * 0, before opening anything.
  * A file that cannot be opened or positioned ends the program the same way
  * with "Error loading font! File not found!"; so do an empty name, a name
- * with a zero byte in it and a negative position, which name no file or no
- * place in one. A position at or past the end is no error: the font's header
+ * with a zero byte in it, a name that is not a regular file (a directory, a
+ * device, a pipe) and a negative position, which name no file or no place
+ * in one. A position at or past the end is no error: the font's header
  * reads as zeros. A short file still adds the font; bytes it lacks read as
  * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
 QV_API void LOADFONT(const uint8_t *name, int32_t position);

@@ -8,7 +8,7 @@
 
 #include "qvfont/scratch_dir.h"
 #include "support/child_process.h"
-#include "support/golden_picture.h"
+#include "support/golden_files.h"
 
 namespace quorvan::testing {
 namespace {
@@ -33,7 +33,7 @@ TEST(Demo, EveryScenePictureEqualsItsGolden) {
         SCOPED_TRACE(file);
         EXPECT_NE(r.output.find("scene " + std::to_string(i + 1) + " of 8: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("  " + out + "/" + file + "\n"), std::string::npos) << r.output;
-        EXPECT_EQ(compareWithGolden(out + "/" + file, QUORVAN_SOURCE_DIR "/tests/demo/golden/" + file,
+        EXPECT_EQ(compareWithGoldenFile(out + "/" + file, QUORVAN_SOURCE_DIR "/tests/demo/golden/" + file,
                                     QUORVAN_BINARY_DIR "/test-failures/demo", kScenes[i]),
                   "");
     }
@@ -46,7 +46,7 @@ TEST(Demo, OneSceneByName) {
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"one"});
     EXPECT_TRUE(std::filesystem::exists(dir.file("one/7-cursor.png")));
-    EXPECT_EQ(compareWithGolden(dir.file("one/7-cursor.png"), QUORVAN_SOURCE_DIR "/tests/demo/golden/7-cursor.png",
+    EXPECT_EQ(compareWithGoldenFile(dir.file("one/7-cursor.png"), QUORVAN_SOURCE_DIR "/tests/demo/golden/7-cursor.png",
                                 QUORVAN_BINARY_DIR "/test-failures/demo", "cursor-alone"),
               "");
 }

@@ -6,7 +6,7 @@
 
 #include "qvfont/scratch_dir.h"
 #include "support/child_process.h"
-#include "support/golden_picture.h"
+#include "support/golden_files.h"
 
 namespace quorvan::testing {
 namespace {
@@ -18,7 +18,7 @@ void runAndCompare(const std::string& program, const std::string& name, const st
     const ChildResult r = runProgram({program, "--out", out}, {{"QUORVAN_DISPLAY", ""}, {"QUORVAN_SCREENSHOT", ""}});
     ASSERT_EQ(r.exitCode, 0) << program << ": " << r.errors;
     EXPECT_EQ(r.output, out + "/" + name + ".png\n");
-    EXPECT_EQ(compareWithGolden(out + "/" + name + ".png", QUORVAN_SOURCE_DIR "/tests/examples/golden/" + name + ".png",
+    EXPECT_EQ(compareWithGoldenFile(out + "/" + name + ".png", QUORVAN_SOURCE_DIR "/tests/examples/golden/" + name + ".png",
                                 QUORVAN_BINARY_DIR "/test-failures/examples", label + "-" + name),
               "");
 }

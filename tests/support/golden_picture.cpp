@@ -6,168 +6,178 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/emulated/scanout.h"
 
 namespace quorvan::testing {
 
-std::array<uint8_t, 3> PngPicture::colourAt(size_t i) const {
-    if (!indexed) return {pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
-    return pixels[i] < palette.size() ? palette[pixels[i]] : std::array<uint8_t, 3>{0, 0, 0};
-}
-
 namespace {
 
-struct File {
-    std::FILE* f;
-    ~File() {
-        if (f) std::fclose(f);
-    }
+struct Indexed {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    std::vector<emulated::Rgb> palette;
 };
 
-}  // namespace
+struct RgbImage {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
 
-bool readPng(const std::string& path, PngPicture& picture, std::string& error) {
-    File file{std::fopen(path.c_str(), "rb")};
-    if (!file.f) {
-        error = "cannot open " + path;
-        return false;
+// Only the entries the picture uses go into the PNG palette, so golden
+// files stay small.
+Indexed compact(const emulated::Snapshot& s) {
+    Indexed out;
+    out.width = s.width;
+    out.height = s.height;
+    int remap[256];
+    std::fill(std::begin(remap), std::end(remap), -1);
+    out.indices.reserve(s.indices.size());
+    for (uint8_t index : s.indices) {
+        if (remap[index] < 0) {
+            remap[index] = static_cast<int>(out.palette.size());
+            out.palette.push_back(s.palette[index]);
+        }
+        out.indices.push_back(static_cast<uint8_t>(remap[index]));
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = "libpng cannot start";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = path + " is not a readable PNG";
-        return false;
-    }
-    png_init_io(png, file.f);
-    png_read_info(png, info);
-    picture = PngPicture{};
-    picture.width = png_get_image_width(png, info);
-    picture.height = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
-    picture.indexed = type == PNG_COLOR_TYPE_PALETTE;
-    if (picture.indexed) {
-        png_set_packing(png);  // indices of fewer bits become bytes
-        png_colorp entries = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &entries, &count);
-        for (int i = 0; i < count; ++i) picture.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
-    } else {
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_strip_alpha(png);
-        png_set_gray_to_rgb(png);
-    }
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    picture.pixels.resize(rowBytes * picture.height);
-    std::vector<png_bytep> rows(picture.height);
-    for (uint32_t y = 0; y < picture.height; ++y) rows[y] = picture.pixels.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return out;
 }
 
-bool writeRgbPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
-    File file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) return false;
+bool writeIndexedPng(const std::string& path, const Indexed& image) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        std::fclose(f);
         return false;
     }
-    png_init_io(png, file.f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colors;
+    for (const emulated::Rgb& c : image.palette) colors.push_back({c.red, c.green, c.blue});
+    if (colors.empty()) colors.push_back({0, 0, 0});
+    png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
+    png_set_compression_level(png, 9);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb.data() + static_cast<size_t>(y) * width * 3);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        png_write_row(png, image.indices.data() + size_t{y} * image.width);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return std::fclose(f) == 0;
 }
 
-namespace {
-
-std::string pixelText(const PngPicture& p, size_t i) {
-    const auto c = p.colourAt(i);
-    char text[64];
-    if (p.indexed) std::snprintf(text, sizeof text, "index %u (%u, %u, %u)", p.pixels[i], c[0], c[1], c[2]);
-    else std::snprintf(text, sizeof text, "(%u, %u, %u)", c[0], c[1], c[2]);
-    return text;
-}
-
-// The three pictures of a mismatch; returns where they went.
-std::string writeFailure(const std::string& actualPath, const std::string& goldenPath, const PngPicture& actual,
-                         const PngPicture& expected, const std::string& failureDir, const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(failureDir, ec);
-    const std::string base = (fs::path(failureDir) / name).string();
-    fs::copy_file(actualPath, base + "-actual.png", fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(goldenPath, base + "-expected.png", fs::copy_options::overwrite_existing, ec);
-    if (actual.width == expected.width && actual.height == expected.height) {
-        const size_t n = static_cast<size_t>(actual.width) * actual.height;
-        std::vector<uint8_t> rgb(3 * n);
-        for (size_t i = 0; i < n; ++i) {
-            const bool same = actual.colourAt(i) == expected.colourAt(i) &&
-                              (!actual.indexed || !expected.indexed || actual.pixels[i] == expected.pixels[i]);
-            const auto c = actual.colourAt(i);
-            rgb[3 * i] = same ? static_cast<uint8_t>(c[0] / 4) : 255;
-            rgb[3 * i + 1] = same ? static_cast<uint8_t>(c[1] / 4) : 0;
-            rgb[3 * i + 2] = same ? static_cast<uint8_t>(c[2] / 4) : 0;
-        }
-        writeRgbPng(base + "-difference.png", actual.width, actual.height, rgb);
+bool writeRgbPng(const std::string& path, const RgbImage& image) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
     }
-    return base + "-{actual,expected,difference}.png";
+    png_init_io(png, f);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < image.height; ++y) png_write_row(png, image.rgb.data() + size_t{y} * image.width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// Any PNG as 8-bit RGB; false when it cannot be read.
+bool readPng(const std::string& path, RgbImage& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+RgbImage toRgb(const Indexed& image) {
+    RgbImage out{image.width, image.height, {}};
+    out.rgb.reserve(image.indices.size() * 3);
+    for (uint8_t index : image.indices) {
+        const emulated::Rgb& c = image.palette[index];
+        out.rgb.insert(out.rgb.end(), {c.red, c.green, c.blue});
+    }
+    return out;
+}
+
+std::string outputDirectory() {
+    const char* dir = std::getenv("QUORVAN_GOLDEN_OUT");
+    std::string path = dir && *dir ? std::string(dir) : ::testing::TempDir();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
 }
 
 }  // namespace
 
-std::string compareWithGolden(const std::string& actualPath, const std::string& goldenPath, const std::string& failureDir,
-                              const std::string& name) {
-    PngPicture actual, expected;
-    std::string error;
-    if (!readPng(actualPath, actual, error)) return error;
-    const char* update = std::getenv("QUORVAN_UPDATE_GOLDENS");
-    if (update && *update && std::string(update) != "0") {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(goldenPath).parent_path(), ec);
-        std::filesystem::copy_file(actualPath, goldenPath, std::filesystem::copy_options::overwrite_existing, ec);
-        return ec ? "cannot update " + goldenPath + ": " + ec.message() : "";
-    }
-    if (!readPng(goldenPath, expected, error)) return error + " (QUORVAN_UPDATE_GOLDENS=1 makes it)";
+std::string compareWithGolden(emulated::EmulatedPc& pc, const std::string& name) {
+    emulated::Snapshot snapshot;
+    emulated::takeSnapshot(pc, snapshot);
+    Indexed actual = compact(snapshot);
+    std::string goldenPath = std::string(QUORVAN_SOURCE_DIR) + "/tests/golden/" + name + ".png";
 
-    std::string difference;
-    if (actual.width != expected.width || actual.height != expected.height) {
-        difference = "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height) + ", expected " +
-                     std::to_string(expected.width) + " x " + std::to_string(expected.height);
-    } else if (actual.indexed != expected.indexed) {
-        difference = std::string(actual.indexed ? "indexed" : "RGB") + " picture, expected " +
-                     (expected.indexed ? "indexed" : "RGB");
-    } else if (actual.indexed && actual.palette != expected.palette) {
-        size_t k = 0;
-        while (k < actual.palette.size() && k < expected.palette.size() && actual.palette[k] == expected.palette[k]) ++k;
-        difference = "palette differs from entry " + std::to_string(k) + " (" + std::to_string(actual.palette.size()) +
-                     " entries, expected " + std::to_string(expected.palette.size()) + ")";
+    const char* update = std::getenv("QUORVAN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        if (!writeIndexedPng(goldenPath, actual)) return "cannot write " + goldenPath;
+        return {};
     }
-    size_t count = 0, first = 0;
-    if (difference.empty()) {
-        for (size_t i = 0; i < static_cast<size_t>(actual.width) * actual.height; ++i) {
-            const bool same = actual.indexed ? actual.pixels[i] == expected.pixels[i] : actual.colourAt(i) == expected.colourAt(i);
-            if (same) continue;
-            if (count++ == 0) first = i;
+
+    RgbImage shown = toRgb(actual);
+    RgbImage expected;
+    std::string problem;
+    if (!readPng(goldenPath, expected)) {
+        problem = "no golden picture " + goldenPath + " (QUORVAN_UPDATE_GOLDEN=1 writes it)";
+    } else if (expected.width != shown.width || expected.height != shown.height) {
+        problem = "size " + std::to_string(shown.width) + " x " + std::to_string(shown.height) + ", golden " +
+                  std::to_string(expected.width) + " x " + std::to_string(expected.height);
+    } else {
+        size_t mismatches = 0;
+        RgbImage difference = expected;
+        for (size_t i = 0; i < size_t{shown.width} * shown.height; ++i) {
+            uint8_t* d = &difference.rgb[i * 3];
+            bool same = std::equal(&shown.rgb[i * 3], &shown.rgb[i * 3] + 3, &expected.rgb[i * 3]);
+            if (same) {
+                for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(d[k] / 4);
+                continue;
+            }
+            if (mismatches++ == 0) {
+                char text[160];
+                std::snprintf(text, sizeof text, "first difference at (%zu, %zu): %02X%02X%02X, golden %02X%02X%02X",
+                              i % shown.width, i / shown.width, shown.rgb[i * 3], shown.rgb[i * 3 + 1],
+                              shown.rgb[i * 3 + 2], expected.rgb[i * 3], expected.rgb[i * 3 + 1],
+                              expected.rgb[i * 3 + 2]);
+                problem = text;
+            }
+            d[0] = 255;
+            d[1] = 0;
+            d[2] = 0;
         }
-        if (count == 0) return "";
-        difference = std::to_string(count) + " pixels differ, the first at (" + std::to_string(first % actual.width) + ", " +
-                     std::to_string(first / actual.width) + "): " + pixelText(actual, first) + ", expected " +
-                     pixelText(expected, first);
+        if (mismatches == 0) return {};
+        problem += " (" + std::to_string(mismatches) + " pixels differ)";
+        writeRgbPng(outputDirectory() + name + "-difference.png", difference);
     }
-    return name + ": " + difference + "; see " + writeFailure(actualPath, goldenPath, actual, expected, failureDir, name);
+    std::string out = outputDirectory();
+    writeIndexedPng(out + name + "-actual.png", actual);
+    std::error_code ignored;
+    std::filesystem::copy_file(goldenPath, out + name + "-expected.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    return name + ": " + problem + "; pictures in " + out;
 }
 
 }  // namespace quorvan::testing

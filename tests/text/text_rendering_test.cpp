@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -325,6 +326,59 @@ TEST(TextRendering, NoLoadedFontDrawsNothingAndMeasuresZeroWide) {
             << "font " << int(number);
         EXPECT_EQ(width("AAA"), 2) << "font " << int(number);
         EXPECT_EQ(width(""), -1) << "font " << int(number);
+    }
+}
+
+// Switching back to a font added earlier draws and measures with that font
+// again, in every path: the row path (glyphs side by side), glyph by glyph
+// (overlapping glyphs), both renderers and the measure.
+TEST(TextRendering, SetfontBackToAnOlderFontDrawsAndMeasuresWithIt) {
+    std::span<uint8_t> screen = startTextScreen();
+    SETFCOL(1, 2, 3);
+    SETFONTMODE(1);
+    std::vector<FontImage> fonts;
+    fonts.emplace_back("One", 8, 5, 6, 5);  // the last glyphs' rows run past the glyph data
+    fonts.emplace_back("Two", 16, 7, 28, 9);
+    fonts.emplace_back("Three", 12, 12, 40, 14);
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        FontImage& font = fonts[f];
+        for (uint32_t i = 0; i < 224u * font.bytesPerGlyph(); ++i)
+            font.glyphByte(i) = static_cast<uint8_t>(i * (7 + 2 * f) + 3 * f + 1);
+        font.setAdvance('i', static_cast<uint8_t>(2 + f));
+        font.setAdvance('W', 0);
+    }
+    auto drawAll = [&] {
+        std::fill(screen.begin(), screen.end(), kBackground);
+        write3(10, 10, "Hello, Wide World\xfe\xff");
+        write1(10, 40, "iiiiWWii\xff");
+        SETFONTMODE(0);
+        write3(10, 70, "xyz");
+        SETFONTMODE(1);
+        return std::make_pair(std::vector<uint8_t>(screen.begin(), screen.end()), width("Hello, Wide World"));
+    };
+    // What each font draws while it is the font just added.
+    std::vector<std::pair<std::vector<uint8_t>, int16_t>> own;
+    std::list<std::vector<uint8_t>> blocks;
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        if (f == 1) {
+            TempDir dir;
+            LOADFONT(pstr(dir.write("two.qvf", fonts[f].bytes())).data(), 0);
+        } else {
+            // Bytes behind the glyph data, which no font may show.
+            blocks.push_back(fonts[f].bytes());
+            blocks.back().resize(blocks.back().size() + 64, 0xFF);
+            REGISTERFONT(blocks.back().data());
+        }
+        own.push_back(drawAll());
+    }
+    ASSERT_NE(own[0].first, own[1].first);
+    ASSERT_NE(own[1].first, own[2].first);
+    for (uint8_t number : {1, 2, 1, 3, 2, 3, 1}) {
+        SCOPED_TRACE("font " + std::to_string(number));
+        SETFONT(number);
+        const auto drawn = drawAll();
+        EXPECT_EQ(drawn.second, own[number - 1].second);
+        EXPECT_TRUE(drawn.first == own[number - 1].first);
     }
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
+#include <vector>
 
 #include "platform/emulated/descriptor_table.h"
 #include "platform/emulated/linear_address_space.h"
@@ -43,6 +45,26 @@ public:
     DescriptorTable& descriptors() { return descriptors_; }
     const DescriptorTable& descriptors() const { return descriptors_; }
 
+    // DPMI 0101h: frees the conventional-memory block whose selector is
+    // `selector` (and that selector); false for anything else.
+    bool freeDosMemory(uint16_t selector);
+    // Paragraphs of the largest free conventional-memory block (what 0100h
+    // reports in BX when it fails).
+    uint16_t largestDosBlock() const;
+    // DPMI 0002h: the selector for real-mode segment `segment` (base
+    // segment * 16, limit FFFFh); the same segment always gets the same
+    // selector. 0 when the table is full.
+    uint16_t segmentDescriptor(uint16_t segment);
+    // DPMI 0001h: frees a selector; false for one that is not allocated, or
+    // that belongs to a conventional-memory block or a segment (those go
+    // with their owner).
+    bool freeDescriptor(uint16_t selector);
+    // Up to `length` bytes at linear address `linear`, cut where the memory
+    // behind them ends.
+    std::span<uint8_t> resolveLinear(uint32_t linear, uint64_t length) const {
+        return linear_.resolve(linear, length);
+    }
+
 private:
     // Conventional memory handed out by 0100h: from segment 1000h up to the
     // 640 KB line, never given back.
@@ -53,7 +75,13 @@ private:
     VideoBios& bios_;
     DescriptorTable descriptors_;
     LinearAddressSpace linear_;
-    uint16_t nextSegment_ = kArenaStart;
+    struct DosMemoryBlock {
+        uint16_t segment;
+        uint16_t paragraphs;
+        uint16_t selector;
+    };
+    std::vector<DosMemoryBlock> dosBlocks_;  // in segment order
+    std::map<uint16_t, uint16_t> segmentSelectors_;  // segment -> selector
     bool interruptsEnabled_ = true;
     bool strict_ = false;
 };
