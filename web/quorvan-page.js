@@ -162,6 +162,19 @@
       this.element("pictures").appendChild(item);
     },
 
+    // Moves with the same buttons as the move before them are one move; a
+    // program that reads nothing for long loses its oldest events, as a
+    // full keyboard buffer would.
+    queue(event) {
+      const last = this.input[this.input.length - 1];
+      if (event[0] === 1 && last && last[0] === 1 && last[3] === event[3]) {
+        this.input[this.input.length - 1] = event;
+        return;
+      }
+      if (this.input.length >= 1024) this.input.shift();
+      this.input.push(event);
+    },
+
     // Canvas point to picture pixel: the canvas may be drawn at any size.
     picturePoint(event) {
       const c = this.canvas;
@@ -180,13 +193,13 @@
         if (code === 0x145 && !pressed) return;
         if (pressed && code !== 0x145) this.held.add(code);
         else this.held.delete(code);
-        this.input.push([0, code, pressed ? 1 : 0, 0]);
+        this.queue([0, code, pressed ? 1 : 0, 0]);
       };
       c.addEventListener("keydown", key(true));
       c.addEventListener("keyup", key(false));
       const mouse = (event) => {
         const [x, y] = this.picturePoint(event);
-        this.input.push([1, x, y, event.buttons & 7]);
+        this.queue([1, x, y, event.buttons & 7]);
       };
       c.addEventListener("mousemove", mouse);
       c.addEventListener("mousedown", (event) => {
@@ -200,7 +213,7 @@
       });
       c.addEventListener("blur", () => {
         // Keys held when the focus went are let go.
-        for (const code of this.held) this.input.push([0, code, 0, 0]);
+        for (const code of this.held) this.queue([0, code, 0, 0]);
         this.held.clear();
         this.say("keyboard", "Click the monitor to give it the keyboard and the mouse; click anywhere else to take them back.");
       });

@@ -53,9 +53,11 @@ QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
 /* The configuration of the current machine. */
 QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
 
-/* Video memory (the linear frame buffer at physical E0000000h). */
+/* Video memory (the linear frame buffer at physical E0000000h). In a banked
+ * VBE mode the A000h window and video memory are made to agree first. */
 QV_API uint8_t *qv_machine_video_memory(uint32_t *size);
-/* DAC entry `index` as three 6-bit components. */
+/* DAC entry `index` as three components as the DAC holds them: 6-bit, or
+ * 8-bit after VBE 4F08h switched the DAC to 8 bits. */
 QV_API int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]);
 /* CRT controller register `index` (0 to 18h). */
 QV_API uint8_t qv_machine_crtc_register(uint8_t index);
@@ -63,7 +65,8 @@ QV_API uint8_t qv_machine_crtc_register(uint8_t index);
 /* What the adapter shows. In a VBE mode, bios_mode is 13h and the BIOS data
  * area says so too, so that nobody takes the screen for text. */
 typedef struct QV_DISPLAY_STATE {
-    uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode */
+    uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode, 3 another
+                                BIOS graphics mode (04h-06h, 0Dh-12h: shown black) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
     uint16_t width, height;  /* pixels */
@@ -123,7 +126,10 @@ QV_API int qv_machine_record(const char *path);
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
- * in real time; headless the emulated clock skips ahead instead of sleeping. */
+ * in real time; headless the emulated clock skips ahead instead of sleeping.
+ * A program that waits (here, or by polling port 3DAh) is shown as it stands
+ * at its waits, so a frame never catches it halfway through its changes; one
+ * that has not waited for two frames is shown wherever it is. */
 QV_API void qv_machine_wait_retrace(void);
 /* Vertical retraces since power-on. */
 QV_API uint64_t qv_machine_retrace_count(void);

@@ -76,6 +76,7 @@ int qv_machine_get_config(QV_MACHINE_CONFIG* config) {
 
 uint8_t* qv_machine_video_memory(uint32_t* size) {
     if (!pc()) return nullptr;
+    pc()->bios().syncBankWindow();  // what a banked program drew through A000h
     if (size) *size = static_cast<uint32_t>(pc()->memory().video.size());
     return pc()->memory().video.data();
 }
@@ -94,7 +95,12 @@ uint8_t qv_machine_crtc_register(uint8_t index) { return pc() ? pc()->crtc().reg
 int qv_machine_display(QV_DISPLAY_STATE* display) {
     if (!pc() || !display) return 0;
     const DisplayState& d = pc()->bios().display();
-    display->graphics = d.kind == DisplayKind::Text ? 0 : d.kind == DisplayKind::Graphics13h ? 1 : 2;
+    switch (d.kind) {
+        case DisplayKind::Text: display->graphics = 0; break;
+        case DisplayKind::Graphics13h: display->graphics = 1; break;
+        case DisplayKind::Vbe: display->graphics = 2; break;
+        case DisplayKind::BiosGraphics: display->graphics = 3; break;
+    }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
     display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
     display->width = d.width;
@@ -189,7 +195,14 @@ void qv_machine_wait_retrace(void) {
 
 int qv_machine_record(const char* /*path*/) { return 0; }
 
-uint64_t qv_machine_retrace_count(void) { return pc() ? pc()->clock().retraceCount() : 0; }
+// A program that spins on the count waits in its own way: the machine looks
+// at its clock here too, so frames are shown (and, in the browser, the page
+// gets its turn) while it spins.
+uint64_t qv_machine_retrace_count(void) {
+    if (!pc()) return 0;
+    pc()->poll();
+    return pc()->clock().retraceCount();
+}
 
 int qv_machine_int86(int vector, QV_REGS* regs) {
     if (!pc() || !regs) return 0;

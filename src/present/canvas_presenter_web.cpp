@@ -64,6 +64,9 @@ std::string modeLabel(const emulated::Snapshot& s) {
         case emulated::DisplayKind::Text:
             std::snprintf(label, sizeof label, "%Xh text %u x %u", s.mode, s.width / 8u, s.height / 16u);
             break;
+        case emulated::DisplayKind::BiosGraphics:
+            std::snprintf(label, sizeof label, "%02Xh %u x %u", s.mode, s.width, s.height);
+            break;
     }
     return label;
 }

@@ -1,7 +1,7 @@
 /* Frames in a loop at 640 x 480: a bar moves across the screen for N
  * retraces. With "wait" the program paces itself with
- * qv_machine_wait_retrace(); with "busy" it never waits and only watches
- * the retrace count, as a program that polls would. The browser test counts
+ * qv_machine_wait_retrace(); with "busy" it never waits: it spins on the
+ * retrace count and draws when it changed, as a program that polls would. The browser test counts
  * the frames the page presented and how long each took. It saves the last
  * picture (argument 3).
  *
@@ -29,6 +29,12 @@ int main(int argc, char **argv) {
     uint64_t seen = start;
     long drawn = 0;
     for (int frame = 0; frame < frames;) {
+        if (!waits) {
+            uint64_t now = qv_machine_retrace_count();
+            if (now == seen) continue;
+            frame += (int)(now - seen);
+            seen = now;
+        }
         int16_t x = (int16_t)(frame * 8 % 640);
         SETCOL((uint8_t)(16 + frame % 200));
         BAR(0, 0, 639, 479);
@@ -38,12 +44,6 @@ int main(int argc, char **argv) {
         if (waits) {
             qv_machine_wait_retrace();
             ++frame;
-        } else {
-            uint64_t now = qv_machine_retrace_count();
-            if (now != seen) {
-                frame += (int)(now - seen);
-                seen = now;
-            }
         }
     }
     printf("%s: %d retraces, %ld frames drawn\n", argv[1], (int)(qv_machine_retrace_count() - start), drawn);

@@ -17,6 +17,12 @@
  *                                clock), waiting for a retrace now and then
  *   window_client settings       opens nothing itself (QUORVAN_DISPLAY
  *                                decides), draws, waits 3 retraces, ends
+ *   window_client input          prints "key XXXX" for every key word that
+ *                                interrupt 16h gives and "mouse X Y B" for
+ *                                every change interrupt 33h reports
+ *   window_client break          waits for a key word, then loads a font
+ *                                that is not there: the console output that
+ *                                a pending Ctrl-Break acts on
  */
 #include <poll.h>
 #include <stdio.h>
@@ -151,6 +157,44 @@ int main(int argc, char **argv) {
             if (i % 200 == 199) SETRGBREG((uint8_t)(seed >> 3), (uint8_t)(seed % 64), 20, 40, 0);
             if (i % 1000 == 999) qv_machine_wait_retrace();
         }
+        return 0;
+    }
+    if (strcmp(scenario, "input") == 0) {
+        QV_REGS r;
+        memset(&r, 0, sizeof r);
+        r.w.ax = 0x0000;  /* reset the mouse driver */
+        qv_machine_int86(0x33, &r);
+        say("ready");
+        int x = -1, y = -1, b = -1;
+        while (input_line() == 0) {
+            qv_machine_wait_retrace();
+            for (;;) {
+                memset(&r, 0, sizeof r);
+                r.h.ah = 0x11;
+                qv_machine_int86(0x16, &r);
+                if (r.x.flags & 0x40) break;  /* ZF: nothing waiting */
+                r.h.ah = 0x10;
+                qv_machine_int86(0x16, &r);
+                printf("key %04X\n", r.w.ax);
+                fflush(stdout);
+            }
+            memset(&r, 0, sizeof r);
+            r.w.ax = 0x0003;
+            qv_machine_int86(0x33, &r);
+            if (r.w.cx != x || r.w.dx != y || r.w.bx != b) {
+                x = r.w.cx;
+                y = r.w.dx;
+                b = r.w.bx;
+                printf("mouse %d %d %d\n", x, y, b);
+                fflush(stdout);
+            }
+        }
+        return 0;
+    }
+    if (strcmp(scenario, "break") == 0) {
+        say("ready");
+        while (qv_machine_keyboard_empty()) qv_machine_wait_retrace();
+        LOADFONT(QV_STR("no such font.qvf"), 0);
         return 0;
     }
     if (strcmp(scenario, "idle") == 0) {

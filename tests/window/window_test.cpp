@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "present/window_geometry.h"
+#include "support/child_process.h"
 #include "window/live_child.h"
 #include "window/x_server.h"
 
@@ -45,10 +46,11 @@ protected:
         return std::make_unique<LiveChild>(argv, withLeakSuppressions(env));
     }
 
-    // SDL and D-Bus keep allocations of their own to the end of the process;
-    // leak checks in sanitized builds leave those alone.
+    // SDL and D-Bus keep allocations of their own to the end of the process,
+    // and Mesa runs threads of its own: sanitized builds leave those alone.
     static std::map<std::string, std::string> withLeakSuppressions(std::map<std::string, std::string> env) {
         env.emplace("LSAN_OPTIONS", "suppressions=" QUORVAN_LSAN_SUPPRESSIONS ":print_suppressions=0");
+        env.emplace("TSAN_OPTIONS", "suppressions=" QUORVAN_TSAN_SUPPRESSIONS);
         return env;
     }
 
@@ -90,6 +92,25 @@ protected:
         return -1;
     }
 
+    // Runs xdotool on the test's X server.
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), QUORVAN_XDOTOOL);
+        ChildResult r = runProgram(args, {{"DISPLAY", server_->name()}});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+    }
+
+    // Reads lines until `expected` comes; false when it did not in time.
+    static bool awaitLine(LiveChild& client, const std::string& expected, std::vector<std::string>& seen) {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::string> line = client.readLine(200ms);
+            if (!line) continue;
+            seen.push_back(*line);
+            if (*line == expected) return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<XServer> server_;
     std::filesystem::path dir_;
 };
@@ -122,6 +143,8 @@ TEST_F(WindowTest, APaletteChangeAndAPanArriveInTheSameFrame) {
     std::vector<std::vector<uint8_t>> states = {scaled(readPicture(path("a.rgb"), 640, 480), g),
                                                 scaled(readPicture(path("b.rgb"), 640, 480), g)};
     ASSERT_NE(states[0], states[1]);
+    // Frames from before the client was ready may still be on screen.
+    ASSERT_NE(waitForAny(*w, states), -1);
     // Every screenshot shows one state whole: never the new palette with the
     // old pan or the other way round.
     int seen[2] = {0, 0};
@@ -175,6 +198,59 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     ASSERT_TRUE(w);
     server_->requestClose(w->id);
     EXPECT_EQ(client->wait(5s), 0) << client->errors();
+}
+
+TEST_F(WindowTest, KeysAndTheMouseReachInterrupts16hAnd33h) {
+    auto client = start({"input"}, {{"QUORVAN_SCALE", "1"}});
+    ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_TRUE(w);
+    std::string id = std::to_string(w->id);
+    xdotool({"windowfocus", "--sync", id});
+    struct Key {
+        const char* keys;
+        const char* word;  // scan code and character, as interrupt 16h 10h gives them
+    };
+    const Key keys[] = {
+        {"a", "1E61"},      {"shift+a", "1E41"}, {"ctrl+a", "1E01"}, {"alt+a", "1E00"},  {"Return", "1C0D"},
+        {"Escape", "011B"}, {"space", "3920"},   {"F1", "3B00"},     {"F12", "8600"},    {"Left", "4BE0"},
+        {"Delete", "53E0"}, {"shift+1", "0221"}, {"BackSpace", "0E08"},
+    };
+    std::vector<std::string> seen;
+    for (const Key& k : keys) {
+        xdotool({"key", k.keys});
+        EXPECT_TRUE(awaitLine(*client, std::string("key ") + k.word, seen)) << k.keys;
+    }
+    // Picture pixels in a VBE mode; the buttons while they are held.
+    xdotool({"mousemove", "--window", id, "100", "50"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 100 50 0", seen));
+    xdotool({"mousedown", "1"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 100 50 1", seen));
+    xdotool({"mouseup", "1"});
+    xdotool({"mousemove", "--window", id, "639", "479"});
+    xdotool({"mousedown", "3"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 639 479 2", seen));
+    xdotool({"mouseup", "3"});
+    client->closeInput();
+    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    std::string all;
+    for (const std::string& line : seen) all += line + "\n";
+    SCOPED_TRACE(all);
+}
+
+TEST_F(WindowTest, CtrlBreakEndsTheProgramAtItsNextConsoleOutput) {
+    for (const char* keys : {"ctrl+Pause", "ctrl+Break"}) {
+        SCOPED_TRACE(keys);
+        auto client = start({"break"}, {{"QUORVAN_SCALE", "1"}});
+        ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+        ASSERT_TRUE(w);
+        xdotool({"windowfocus", "--sync", std::to_string(w->id)});
+        xdotool({"key", keys});
+        EXPECT_EQ(client->wait(5s), 255) << client->errors();
+        // The first piece of the font's message, then the break.
+        EXPECT_NE(client->output().find("\aQUORVAN: ^C\r\n"), std::string::npos) << client->output();
+    }
 }
 
 TEST_F(WindowTest, ADrawingLoopThatNeverWaitsStillShowsFrames) {

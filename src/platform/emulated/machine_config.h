@@ -22,7 +22,7 @@ struct MachineConfig {
 // accepts, and the default is kept.
 MachineConfig configFromEnvironment(std::FILE* errors);
 
-// BIOS modes the emulated video BIOS can set.
+// BIOS modes the machine can power on in (the text modes and mode 13h).
 bool isSupportedBiosMode(uint8_t mode);
 
 }  // namespace quorvan::emulated
