@@ -146,6 +146,7 @@ private:
         clientMemory_.clear();
         fonts_ = 0;
         pictures_ = 0;
+        pngs_ = 0;
         windows_ = 0;
         // The transfer block of the firmware queries exists before any DPMI
         // call can use up conventional memory.
@@ -352,7 +353,9 @@ private:
         if (p) std::memset(p, in_.byte(), size < (1u << 20) ? size : (1u << 20));
     }
 
+    // Slow to make (every pixel): twice per input at most.
     void picture() {
+        if (pictures_++ >= 2) return;
         uint16_t w = 0, h = 0;
         qv_machine_picture(nullptr, 0, &w, &h);
         const size_t bytes = size_t(w) * h * 3;
@@ -586,15 +589,13 @@ private:
             case 55:
             case 56: port(); break;
             case 57: linear(); break;
-            case 58:
-                if (in_.chance(8)) picture();  // slow: now and then
-                break;
+            case 58: picture(); break;
             case 59:
             case 60: machineQuery(); break;
             case 61: frame(); break;
             case 62:
                 // A picture file now and then: slow, so once per input.
-                if (pictures_++ == 0 && in_.chance(16)) qv_machine_save_png(files().picture.c_str());
+                if (pngs_++ == 0 && in_.chance(16)) qv_machine_save_png(files().picture.c_str());
                 break;
             default:
                 if (in_.chance(2)) qv_machine_record(nullptr);
@@ -610,6 +611,7 @@ private:
     std::vector<std::pair<uint8_t*, size_t>> clientMemory_;
     int fonts_ = 0;
     int pictures_ = 0;
+    int pngs_ = 0;
     int windows_ = 0;
     uint16_t version_ = 0;
 };

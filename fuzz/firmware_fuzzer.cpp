@@ -76,6 +76,7 @@ private:
         blocks_.clear();
         clients_.clear();
         modes_.clear();
+        pictures_ = 0;
         // Two blocks of conventional memory for the firmware's buffers.
         for (int i = 0; i < 2; ++i) allocateDos(64);
         readModeList();
@@ -175,6 +176,29 @@ private:
                 fault("the firmware wrote beside its buffer", function, i);
     }
 
+    // The DAC's width in bits: 4F08h says, without VBE it is 6.
+    int dacWidth() {
+        if (vbe_ == 0) return 6;
+        QV_REGS r;
+        std::memset(&r, 0, sizeof r);
+        r.x.eax = 0x4F08;
+        r.x.ebx = 0x0001;
+        qv_machine_int86(0x10, &r);
+        if ((r.x.eax & 0xFFFF) != 0x004F) fault("4F08h get failed", r.x.eax);
+        return static_cast<int>((r.x.ebx >> 8) & 0xFF);
+    }
+
+    // Buffer bytes 4F04h needs for the states of CX, from its own answer.
+    uint32_t stateBytes(uint32_t cx) {
+        QV_REGS r;
+        std::memset(&r, 0, sizeof r);
+        r.x.eax = 0x4F04;
+        r.x.ecx = cx;
+        qv_machine_int86(0x10, &r);
+        if ((r.x.eax & 0xFFFF) != 0x004F) return 0;
+        return (r.x.ebx & 0xFFFF) * 64u;
+    }
+
     void vbe() {
         uint8_t function = in_.byte();
         if (function < 240) function %= 11;  // 4F00h-4F0Ah mostly
@@ -184,16 +208,68 @@ private:
         r.x.ebx = in_.chance(2) ? in_.byte() : in_.dword();
         uint16_t mode = in_.chance(2) && !modes_.empty() ? modes_[in_.byte() % modes_.size()] : in_.word();
         if (in_.chance(2)) mode = static_cast<uint16_t>(mode | (in_.byte() & 0xC0) << 8);
-        r.x.ecx = function == 0x01 ? mode : (in_.chance(2) ? in_.word() : in_.dword());
-        if (function == 0x02) r.x.ebx = mode;
+        r.x.ecx = in_.chance(2) ? in_.word() : in_.dword();
         r.x.edx = in_.chance(2) ? in_.word() : in_.dword();
-        const uint32_t writes = function == 0x00 ? 512 : 256;
+        // Registers of the function's own kind, mostly.
+        uint32_t writes = 256;
+        bool restoreAfter = false;
+        switch (function) {
+            case 0x00: writes = 512; break;
+            case 0x01: r.x.ecx = mode; break;
+            case 0x02: r.x.ebx = mode; break;
+            case 0x04:
+                if (!in_.chance(4)) {
+                    r.x.ecx = in_.byte() & 0x0F;
+                    r.x.edx = in_.byte() % 3;
+                    writes = vbe_ ? stateBytes(r.x.ecx) : 1024;
+                    if (writes == 0) writes = 1024;
+                    restoreAfter = (r.x.edx & 0xFF) == 1 && in_.chance(2);
+                } else {
+                    writes = 1024;
+                }
+                break;
+            case 0x05:
+                if (!in_.chance(4)) {
+                    r.x.ebx = (in_.byte() & 1u) << 8 | (in_.chance(8) ? 1u : 0u);
+                    r.x.edx = in_.byte() % 40;
+                }
+                break;
+            case 0x06:
+                if (!in_.chance(4)) {
+                    r.x.ebx = in_.byte() % 5;
+                    r.x.ecx = in_.word() % 5000;
+                }
+                break;
+            case 0x07:
+                if (!in_.chance(4)) {
+                    static const uint8_t subs[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x80, 0x82, 0x05};
+                    r.x.ebx = subs[in_.byte() % 8];
+                    r.x.ecx = in_.word() % 2048;
+                    r.x.edx = in_.word() % 4096;
+                }
+                break;
+            case 0x08:
+                if (!in_.chance(4)) r.x.ebx = uint32_t{in_.byte() % 10u} << 8 | (in_.byte() % 3);
+                break;
+            case 0x09:
+                if (!in_.chance(4)) {
+                    static const uint8_t subs[] = {0x00, 0x01, 0x80, 0x02, 0x03, 0x7F};
+                    r.x.ebx = subs[in_.byte() % 6];
+                    r.x.ecx = in_.word() % 300;
+                    r.x.edx = in_.word() % 300;
+                }
+                writes = 1024;
+                break;
+            default: break;
+        }
         const Target t = target(writes);
         r.x.es = t.segment;
         r.x.edi = t.offset;
+        if (function == 0x04) r.x.ebx = (r.x.ebx & 0xFFFF0000u) | t.offset;  // 4F04h takes ES:BX
         if (function == 0x00 && t.canaryBefore && in_.chance(2)) std::memcpy(linear((uint32_t{t.segment} << 4) + t.offset, 4), "VBE2", 4);
         const QV_DISPLAY_STATE before = display();
         const uint16_t ax = static_cast<uint16_t>(r.x.eax);
+        const QV_REGS sent = r;
         qv_machine_int86(0x10, &r);
         const uint16_t answer = static_cast<uint16_t>(r.x.eax);
         checkCanaries(t, ax);
@@ -223,12 +299,45 @@ private:
             case 0x03:
                 if (!ok) fault("4F03h failed");
                 break;
+            case 0x04:
+                if (!ok && (sent.x.edx & 0xFF) == 2 && !sameDisplay(before, after))
+                    fault("a failed 4F04h restore changed the display", sent.x.ecx);
+                if (ok && restoreAfter) restoreState(sent, t);
+                break;
+            case 0x05:
             case 0x06:
             case 0x07:
-                if (ok && before.graphics != 2) fault("4F06h/4F07h succeeded outside a VBE mode", ax);
+                if (ok && before.graphics != 2) fault("4F05h-4F07h succeeded outside a VBE mode", ax);
+                break;
+            case 0x09:
+                if (ok && (sent.x.edx & 0xFFFF) + (sent.x.ecx & 0xFFFF) > 256)
+                    fault("4F09h took entries past 255", sent.x.edx, sent.x.ecx);
                 break;
             default: break;
         }
+    }
+
+    // Restores a state just saved, its buffer changed here and there: the
+    // BIOS takes it or refuses it whole, changing nothing.
+    void restoreState(const QV_REGS& saved, const Target& t) {
+        uint8_t* buffer = linear((uint32_t{t.segment} << 4) + t.offset, 64);
+        const uint8_t changes = in_.byte() % 4;
+        for (int i = 0; buffer && i < changes; ++i) {
+            uint8_t* at = linear((uint32_t{t.segment} << 4) + t.offset + in_.word() % 1024, 1);
+            if (at) *at = in_.byte();
+        }
+        QV_REGS r = saved;
+        r.x.eax = 0x4F04;
+        r.x.edx = 2;
+        if (in_.chance(4)) r.x.ecx = in_.byte() & 0x0F;
+        const QV_DISPLAY_STATE before = display();
+        qv_machine_int86(0x10, &r);
+        const uint16_t answer = static_cast<uint16_t>(r.x.eax);
+        if (answer != 0x004F && answer != 0x014F) fault("4F04h restore answered outside its status", answer);
+        if (answer == 0x014F && !sameDisplay(before, display())) fault("a refused 4F04h restore changed the display");
+        if (changes == 0 && (r.x.ecx & 0x0F) == (saved.x.ecx & 0x0F) && answer != 0x004F)
+            fault("4F04h refused the state it had just saved", saved.x.ecx);
+        picture();
     }
 
     void biosCall() {
@@ -255,8 +364,12 @@ private:
             if (standard && !set) fault("AH=00h did not set its mode", al);
             if (!set && !sameDisplay(before, after)) fault("AH=00h changed the display without setting its mode", al);
         } else if (ah == 0x0F) {
-            const uint8_t* bda = linear(0x449, 2);
-            if ((r.x.eax & 0xFF) != bda[0] || ((r.x.ebx >> 8) & 0xFF) != 0) fault("AH=0Fh answered another mode", r.x.eax);
+            // AL the mode byte (bit 7 as the last set left it), AH the
+            // columns, BH the active page, all from the BIOS data area.
+            const uint8_t* bda = linear(0x400, 0x100);
+            if ((r.x.eax & 0x7F) != (bda[0x49] & 0x7F) || ((r.x.eax >> 8) & 0xFF) != bda[0x4A] ||
+                ((r.x.ebx >> 8) & 0xFF) != bda[0x62])
+                fault("AH=0Fh answered other than the BIOS data area", r.x.eax, r.x.ebx);
         }
     }
 
@@ -346,15 +459,19 @@ private:
             // The DAC gives back what was written, six bits of it.
             const uint8_t index = in_.byte();
             uint8_t rgb[3] = {in_.byte(), in_.byte(), in_.byte()};
+            const uint8_t mask = dacWidth() == 8 ? 0xFF : 0x3F;
             qv_machine_outp(0x3C8, index);
             for (uint8_t v : rgb) qv_machine_outp(0x3C9, v);
             qv_machine_outp(0x3C7, index);
             for (uint8_t v : rgb)
-                if (qv_machine_inp(0x3C9) != (v & 0x3F)) fault("the DAC read back another value", index, v);
+                if (qv_machine_inp(0x3C9) != (v & mask)) fault("the DAC read back another value", index, v);
         }
     }
 
+    // The picture of whatever state the machine is in: slow to make (every
+    // pixel), so twice per input at most.
     void picture() {
+        if (pictures_++ >= 2) return;
         uint16_t w = 0, h = 0;
         qv_machine_picture(nullptr, 0, &w, &h);
         std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -383,10 +500,7 @@ private:
 
     void step() {
         switch (in_.byte() % 12) {
-            case 8:
-                // The picture is slow to make: one step in 48.
-                if (in_.chance(4)) picture();
-                break;
+            case 8: picture(); break;
             case 0:
             case 1:
             case 2: vbe(); break;
@@ -407,6 +521,7 @@ private:
     std::vector<DosBlock> blocks_;
     std::vector<Client> clients_;
     std::vector<uint16_t> modes_;
+    int pictures_ = 0;
 };
 
 }  // namespace
