@@ -134,8 +134,9 @@ private:
         qv_machine_default_config(&config);
         const uint8_t setup = in_.byte();
         static const uint16_t versions[] = {0x0102, 0x0200, 0x0300, 0x0200};
+        const bool noVbe = (setup & 0x23) == 0x23 && (setup & 0x80) != 0;  // one input in sixteen
         static const uint8_t biosModes[] = {3, 0, 1, 2, 7, 0x13, 3, 3};
-        config.vbe_version = versions[setup & 3];
+        config.vbe_version = noVbe ? 0 : versions[setup & 3];
         config.bios_mode = biosModes[(setup >> 2) & 7];
         config.video_memory_mb = 1 + ((setup >> 5) & 1);
         config.echo_console = 0;
@@ -149,8 +150,9 @@ private:
         pngs_ = 0;
         windows_ = 0;
         // The transfer block of the firmware queries exists before any DPMI
-        // call can use up conventional memory.
-        version_ = GETVBEVER();
+        // call can use up conventional memory. Without VBE, GETVBEVER would
+        // end the program: the firmware queries then find their block later.
+        version_ = noVbe ? 0 : GETVBEVER();
         if (setup & 0x80) return;
         // Mostly the usual opening: a mode, its information, the screen size
         // and the mapping.
@@ -325,12 +327,34 @@ private:
         r.x.esi = in_.word();
         r.x.edi = in_.chance(4) ? in_.dword() : in_.word();
         r.x.es = in_.chance(2) ? someSelector() : in_.word();
+        // DPMI calls on the selectors drawing goes through: new bases and
+        // limits under the library's feet.
+        if (vector == 0x31 && in_.chance(2)) r.x.ebx = someSelector();
         r.x.ds = in_.word();
         // A key read waits for a key only with a window; headless it returns.
         qv_machine_int86(vector, &r);
         if (vector == 0x31 && (r.x.eax & 0xFFFF) != 0 && !r.x.cflag) {
             // A selector DPMI 0000h allocated, to draw through later.
             if ((in_.byte() & 3) == 0) selectors_.push_back(static_cast<uint16_t>(r.x.eax));
+        }
+    }
+
+    // Takes conventional memory as long as DPMI gives any, in blocks of an
+    // input-chosen size, so that the firmware queries find none.
+    void exhaustConventionalMemory() {
+        const uint16_t paragraphs = static_cast<uint16_t>(1 + in_.word() % 0x2000);
+        for (int i = 0; i < 64; ++i) {
+            QV_REGS r;
+            std::memset(&r, 0, sizeof r);
+            r.x.eax = 0x0100;
+            r.x.ebx = paragraphs;
+            qv_machine_int86(0x31, &r);
+            if (r.x.cflag) {
+                if ((r.x.ebx & 0xFFFF) == 0) return;
+                r.x.eax = 0x0100;  // the largest block left
+                qv_machine_int86(0x31, &r);
+                if (r.x.cflag) return;
+            }
         }
     }
 
@@ -488,7 +512,10 @@ private:
             case 9: SETVSEG(someSelector()); break;
             case 10: GETVSEG(); break;
             case 11: clientSelector(); break;
-            case 12: if (version_) GETVBEVER(); break;
+            case 12:
+                if (version_ && in_.chance(2)) GETVBEVER();
+                else if (in_.chance(4)) exhaustConventionalMemory();
+                break;
             // Drawing.
             case 13: SETCOL(in_.byte()); break;
             case 14: SETFON(in_.byte()); break;

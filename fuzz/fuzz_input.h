@@ -31,7 +31,15 @@ public:
     int16_t coordinate() {
         const uint8_t kind = byte();
         if (kind >= 232) return int16();
+        if (kind >= 200) return edge();
         return static_cast<int16_t>(word() % 1400 - 64);
+    }
+    // A value where something ends: a screen edge, the 16-bit limits.
+    int16_t edge() {
+        static constexpr int16_t edges[] = {0,    -1,   1,    199,  200,  319,  320,   399,    400,  479,  480,
+                                            599,  600,  639,  640,  767,  768,  799,   800,    1023, 1024, 1279,
+                                            1280, 2047, 2048, 4095, -2,   32767, -32768, 32766, -32767, 16384};
+        return edges[byte() % (sizeof edges / sizeof edges[0])];
     }
     // A block side: mostly small, sometimes wide, now and then any value.
     int16_t side() {
