@@ -33,6 +33,8 @@ bool GifStream::open(const std::string& path, std::string& error) {
     failure_.clear();
     framesWritten_ = 0;
     havePending_ = false;
+    globalSettled_ = false;
+    haveRun_ = false;
     screenWidth_ = screenHeight_ = 0;
     if (!file_.open(path, error)) return false;
     int code = 0;
@@ -97,7 +99,17 @@ bool GifStream::writeGraphicControl(uint32_t delay, bool transparent) {
 
 bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
     const Rect& r = frame.rect;
-    const bool ownColours = !(frame.palette == global_);
+    const uint64_t start = centiseconds(frame.timeNs);
+    if (!haveRun_ || !(frame.palette == runPalette_)) {
+        runPalette_ = frame.palette;
+        runStartCs_ = start;
+        haveRun_ = true;
+    }
+    if (!globalSettled_ && start + delay - runStartCs_ >= kSettledPalette) {
+        global_ = runPalette_;
+        globalSettled_ = true;
+    }
+    const bool ownColours = !globalSettled_ || !(frame.palette == global_);
     if (ownColours) fillMap(localMap_, frame.palette);
     if (!writeGraphicControl(static_cast<uint32_t>(std::min<uint64_t>(delay, kLongestDelay)), false)) return false;
     if (EGifPutImageDesc(gif_, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
@@ -153,11 +165,7 @@ bool GifStream::close(uint64_t endTimeNs, std::string& error) {
         abandon();
         return false;
     }
-    // The logical screen: the largest area the frames covered.
-    std::FILE* f = file_.stream();
-    const uint8_t size[4] = {static_cast<uint8_t>(screenWidth_), static_cast<uint8_t>(screenWidth_ >> 8),
-                             static_cast<uint8_t>(screenHeight_), static_cast<uint8_t>(screenHeight_ >> 8)};
-    if (std::fflush(f) != 0 || std::fseek(f, 6, SEEK_SET) != 0 || std::fwrite(size, 1, 4, f) != 4) {
+    if (!completeHeader()) {
         error = "cannot complete the file header";
         abandon();
         return false;
@@ -166,6 +174,25 @@ bool GifStream::close(uint64_t endTimeNs, std::string& error) {
     GifFreeMapObject(localMap_);
     globalMap_ = localMap_ = nullptr;
     return file_.commit(error);
+}
+
+// The header as it stands at the end: the logical screen is the largest
+// area the frames covered, the global table the settled palette.
+bool GifStream::completeHeader() {
+    const uint8_t size[4] = {static_cast<uint8_t>(screenWidth_), static_cast<uint8_t>(screenWidth_ >> 8),
+                             static_cast<uint8_t>(screenHeight_), static_cast<uint8_t>(screenHeight_ >> 8)};
+    uint8_t table[768];
+    for (unsigned i = 0; i < 256; ++i) {
+        table[i * 3] = global_[i].red;
+        table[i * 3 + 1] = global_[i].green;
+        table[i * 3 + 2] = global_[i].blue;
+    }
+    // After the signature: width and height, then three bytes of flags,
+    // background and aspect, then the global table.
+    std::FILE* f = file_.stream();
+    return std::fflush(f) == 0 && std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(size, 1, 4, f) == 4 &&
+           std::fseek(f, 13, SEEK_SET) == 0 && std::fwrite(table, 1, sizeof table, f) == sizeof table &&
+           std::fflush(f) == 0;
 }
 
 bool GifStream::fail(const std::string& why) {

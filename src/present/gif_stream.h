@@ -3,14 +3,18 @@
 //
 // - Each frame holds only its rectangle of the canvas and is left in place
 //   for the next one to draw over.
-// - The first frame's palette is the global colour table; a frame whose
-//   palette differs from it carries its own local table.
+// - A frame whose palette is not the global colour table carries its own
+//   local table. The global table is the first palette the picture keeps
+//   for half a second; until then every frame carries its table, so that
+//   the brief palettes of a program's start (the text mode, the firmware's
+//   defaults) do not cost a table in every frame that follows.
 // - Delays come from the frames' times in centiseconds, rounded on the whole
 //   timeline so that they never drift. A frame is written when the next one
 //   arrives, because only then is its delay known; pauses longer than a GIF
 //   delay can hold continue in transparent one-pixel frames.
-// - The logical screen is the largest area any frame covered; it is written
-//   into the header when the recording is complete.
+// - The logical screen is the largest area any frame covered; it and the
+//   global table are written into the header when the recording is
+//   complete.
 // - The file appears under its name only when it is complete.
 #pragma once
 
@@ -66,12 +70,15 @@ public:
 
     // Centiseconds a GIF delay can hold at most.
     static constexpr uint32_t kLongestDelay = 65535;
+    // Centiseconds a palette must last to become the global table.
+    static constexpr uint64_t kSettledPalette = 50;
 
 private:
     bool start(const RecordedFrame& first);
     bool write(RecordedFrame& frame, uint64_t delay);
     bool writeGraphicControl(uint32_t delay, bool transparent);
     bool writePause(uint64_t delay);
+    bool completeHeader();
     bool fail(const std::string& why);
     uint64_t centiseconds(uint64_t timeNs) const;
 
@@ -80,6 +87,10 @@ private:
     ColorMapObject* globalMap_ = nullptr;
     ColorMapObject* localMap_ = nullptr;
     emulated::ShownPalette global_{};
+    bool globalSettled_ = false;
+    emulated::ShownPalette runPalette_{};  // the palette of the frames lately written
+    uint64_t runStartCs_ = 0;              // since when it shows
+    bool haveRun_ = false;
     RecordedFrame pending_;
     bool havePending_ = false;
     uint64_t originNs_ = 0;

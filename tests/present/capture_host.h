@@ -20,6 +20,8 @@
 namespace quorvan::testing {
 
 struct Moment {
+    enum Kind { Retrace, ModeEnding, Final };
+    Kind kind = Retrace;
     emulated::Snapshot picture;
     std::string png;  // its capture
 };
@@ -27,10 +29,11 @@ struct Moment {
 class CaptureHost final : public emulated::MachineObserver {
 public:
     // Starts the library afresh on a machine with hand-stepped time.
-    explicit CaptureHost(std::string folder) : folder_(std::move(folder)) {
+    explicit CaptureHost(std::string folder, const emulated::MachineConfig& config = quietConfig())
+        : folder_(std::move(folder)) {
         auto time = std::make_unique<emulated::ManualTimeSource>();
         time_ = time.get();
-        auto pc = std::make_unique<emulated::EmulatedPc>(quietConfig(), std::move(time));
+        auto pc = std::make_unique<emulated::EmulatedPc>(config, std::move(time));
         pc_ = pc.get();
         pc->setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
         restartLibrary(std::move(pc));
@@ -47,19 +50,19 @@ public:
     // The presenter sees the current picture at once, as with the host.
     void present(present::Presenter& presenter) {
         presenter_ = &presenter;
-        presenter.frame(keep());
+        presenter.frame(keep(Moment::Retrace));
     }
     void finish() {
-        if (presenter_) presenter_->finish(keep());
+        if (presenter_) presenter_->finish(keep(Moment::Final));
         presenter_ = nullptr;
     }
 
     void onRetrace(emulated::EmulatedPc&) override {
-        if (presenter_) presenter_->frame(keep());
+        if (presenter_) presenter_->frame(keep(Moment::Retrace));
     }
     void onWake(emulated::EmulatedPc&) override {}
     void beforeModeSet(emulated::EmulatedPc&) override {
-        if (presenter_) presenter_->modeEnding(keep());
+        if (presenter_) presenter_->modeEnding(keep(Moment::ModeEnding));
     }
     void afterModeSet(emulated::EmulatedPc&) override {}
     void beforeProgramEnd(emulated::EmulatedPc&, int) override { finish(); }
@@ -67,8 +70,9 @@ public:
     void machineReleased(emulated::EmulatedPc&) override { pc_ = nullptr; }
 
 private:
-    const emulated::Snapshot& keep() {
+    const emulated::Snapshot& keep(Moment::Kind kind) {
         Moment m;
+        m.kind = kind;
         emulated::takeSnapshot(*pc_, m.picture);
         m.png = folder_ + "/moment-" + std::to_string(moments_.size()) + ".png";
         std::string error;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,29 @@ std::vector<const Moment*> changedMoments(const std::deque<Moment>& moments) {
         if (out.empty() || pictureChanged(out.back()->picture, m.picture)) out.push_back(&m);
     }
     return out;
+}
+
+// Which frames carry a local table: all until a palette has shown for half a
+// second, which becomes the global table; after that those whose palette is
+// not the global one.
+std::vector<bool> expectedLocalTables(const GifFile& gif, const std::vector<const Moment*>& frames) {
+    std::vector<bool> local;
+    bool settled = false;
+    emulated::ShownPalette global{}, run{};
+    uint32_t runStart = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const emulated::ShownPalette& palette = frames[k]->picture.palette;
+        if (k == 0 || !(palette == run)) {
+            run = palette;
+            runStart = gif.frames[k].startCs;
+        }
+        if (!settled && gif.frames[k].startCs + gif.frames[k].delayCs - runStart >= 50) {
+            settled = true;
+            global = run;
+        }
+        local.push_back(!settled || !(palette == global));
+    }
+    return local;
 }
 
 // Plays a GIF frame's canvas against the moment's PNG capture.
@@ -110,7 +134,7 @@ void runScript(CaptureHost& host) {
     qv_machine_outp(0x3D4, 0x18);
     qv_machine_outp(0x3D5, 0x90);
     qv_machine_wait_retrace();
-    qv_machine_wait_retrace();  // nothing changed
+    for (int i = 0; i < 40; ++i) qv_machine_wait_retrace();  // nothing changes; the palette settles
     qv_machine_outp(0x3C6, 0xF0);
     qv_machine_wait_retrace();
     qv_machine_outp(0x3C6, 0xFF);
@@ -160,7 +184,8 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
     ASSERT_EQ(gif.frames.size(), expected.size());
     const uint64_t origin = expected.front()->picture.timeNs;
     const uint64_t end = host.moments().back().picture.timeNs;
-    int localTables = 0, partFrames = 0;
+    const std::vector<bool> localTables = expectedLocalTables(gif, expected);
+    int partFrames = 0;
     for (size_t k = 0; k < expected.size(); ++k) {
         const GifFrame& frame = gif.frames[k];
         const Moment& moment = *expected[k];
@@ -171,9 +196,7 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
         const uint64_t next = k + 1 < expected.size() ? expected[k + 1]->picture.timeNs : end;
         EXPECT_EQ(frame.delayCs, centiseconds(next - origin) - centiseconds(moment.picture.timeNs - origin));
         expectFrameShowsMoment(gif, frame, moment, name);
-        // A local table exactly where the palette is not the first one.
-        EXPECT_EQ(frame.localTable, !(moment.picture.palette == expected.front()->picture.palette));
-        localTables += frame.localTable;
+        EXPECT_EQ(frame.localTable, localTables[k]);
         // Only the changed rectangle, except where a mode of a new size
         // starts: then the whole canvas.
         const bool newSize = k == 0 || moment.picture.width != expected[k - 1]->picture.width ||
@@ -193,7 +216,8 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
         }
     }
     // The script makes sure each kind of frame occurs.
-    EXPECT_GT(localTables, 5);
+    EXPECT_GT(std::count(localTables.begin(), localTables.end(), true), 5);
+    EXPECT_GT(std::count(localTables.begin(), localTables.end(), false), 3);
     EXPECT_GT(partFrames, 5);
     EXPECT_LT(expected.size(), host.moments().size());  // unchanged retraces make no frame
 }
@@ -210,6 +234,7 @@ TEST_F(GifRecording, TheColourCycleStoresOnlyTheBand) {
     std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
     ASSERT_TRUE(recorder) << error;
     host.present(*recorder);
+    host.time().advance(1'000'000'000);  // the first palette shows for a second: the global table
     for (int step = 1; step <= 16; ++step) {
         cycleBand(step);
         qv_machine_wait_retrace();
@@ -219,10 +244,11 @@ TEST_F(GifRecording, TheColourCycleStoresOnlyTheBand) {
     const GifFile gif = readGifFile(gifPath);
     ASSERT_TRUE(gif.ok) << gif.error;
     ASSERT_EQ(gif.frames.size(), 17u);
+    EXPECT_FALSE(gif.frames[0].localTable);
     for (size_t k = 1; k < gif.frames.size(); ++k) {
         const GifFrame& f = gif.frames[k];
         EXPECT_EQ((present::Rect{f.left, f.top, f.width, f.height}), (present::Rect{100, 200, 64, 30})) << k;
-        // After a whole turn the palette is the first one again.
+        // After a whole turn the palette is the global one again.
         EXPECT_EQ(f.localTable, k != 16) << k;
     }
     // Each delay runs to the next picture's time; the last to the end.
