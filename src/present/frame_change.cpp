@@ -7,7 +7,8 @@ namespace quorvan::present {
 
 namespace {
 
-using Recoloured = std::array<bool, 256>;
+// 1 for an entry whose colour changed, else 0.
+using Recoloured = std::array<uint8_t, 256>;
 
 // Without recoloured entries a pixel changed exactly where its index did,
 // so whole lines compare with memcmp and ends of lines eight bytes at a time.
@@ -44,8 +45,16 @@ struct IndexChange {
 struct ShownChange {
     const Recoloured& recoloured;
     bool at(const uint8_t* a, const uint8_t* b, uint32_t x) const { return a[x] != b[x] || recoloured[b[x]]; }
+    // Most lines do not change: they are tested 32 pixels at a time without
+    // a branch per pixel.
     bool line(const uint8_t* a, const uint8_t* b, uint32_t width) const {
-        for (uint32_t x = 0; x < width; ++x) {
+        uint32_t x = 0;
+        for (; x + 32 <= width; x += 32) {
+            unsigned any = 0;
+            for (uint32_t k = x; k < x + 32; ++k) any |= unsigned(a[k] ^ b[k]) | recoloured[b[k]];
+            if (any) return true;
+        }
+        for (; x < width; ++x) {
             if (at(a, b, x)) return true;
         }
         return false;
@@ -93,7 +102,7 @@ Rect changedRect(const uint8_t* before, const emulated::ShownPalette& beforePale
     Recoloured recoloured{};
     bool any = false;
     for (unsigned i = 0; i < 256; ++i) {
-        recoloured[i] = !(beforePalette[i] == nowPalette[i]);
+        recoloured[i] = beforePalette[i] == nowPalette[i] ? 0 : 1;
         any = any || recoloured[i];
     }
     if (!any) return bound(IndexChange{}, before, now, width, height);
