@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,7 +17,7 @@ namespace quorvan::present {
 
 class FrameHandover {
 public:
-    explicit FrameHandover(size_t depth) : depth_(depth) {}
+    explicit FrameHandover(size_t depth) : depth_(depth), waiting_(depth) { spares_.reserve(depth + 2); }
 
     // Client: a frame to fill, with storage from an encoded one if any.
     RecordedFrame spare() {
@@ -32,8 +31,9 @@ public:
     // Client: queues a frame, waiting while `depth` frames wait already.
     void push(RecordedFrame&& frame) {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return waiting_.size() < depth_; });
-        waiting_.push_back(std::move(frame));
+        room_.wait(lock, [this] { return count_ < depth_; });
+        waiting_[(first_ + count_) % depth_] = std::move(frame);
+        ++count_;
         ready_.notify_one();
     }
 
@@ -47,10 +47,11 @@ public:
     // Encoder: the next frame; false once closed and every frame is taken.
     bool pop(RecordedFrame& frame) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !waiting_.empty() || closed_; });
-        if (waiting_.empty()) return false;
-        frame = std::move(waiting_.front());
-        waiting_.pop_front();
+        ready_.wait(lock, [this] { return count_ > 0 || closed_; });
+        if (count_ == 0) return false;
+        frame = std::move(waiting_[first_]);
+        first_ = (first_ + 1) % depth_;
+        --count_;
         room_.notify_one();
         return true;
     }
@@ -58,14 +59,15 @@ public:
     // Encoder: a frame whose storage the client may reuse.
     void recycle(RecordedFrame&& frame) {
         std::lock_guard lock(mutex_);
-        if (spares_.size() < depth_ + 1) spares_.push_back(std::move(frame));
+        if (spares_.size() < depth_ + 2) spares_.push_back(std::move(frame));
     }
 
 private:
     const size_t depth_;
     std::mutex mutex_;
     std::condition_variable ready_, room_;
-    std::deque<RecordedFrame> waiting_;
+    std::vector<RecordedFrame> waiting_;  // a ring of `depth_` places
+    size_t first_ = 0, count_ = 0;
     std::vector<RecordedFrame> spares_;
     bool closed_ = false;
 };

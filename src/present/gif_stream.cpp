@@ -97,6 +97,16 @@ bool GifStream::writeGraphicControl(uint32_t delay, bool transparent) {
     return true;
 }
 
+// giflib keeps a copy of the last frame's local table and, for a frame
+// without one, drops the pointer without freeing it; freeing it first keeps
+// memory flat.
+static void dropLocalTableCopy(GifFileType* gif) {
+    if (gif->Image.ColorMap) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
+}
+
 bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
     const Rect& r = frame.rect;
     const uint64_t start = centiseconds(frame.timeNs);
@@ -112,6 +122,7 @@ bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
     const bool ownColours = !globalSettled_ || !(frame.palette == global_);
     if (ownColours) fillMap(localMap_, frame.palette);
     if (!writeGraphicControl(static_cast<uint32_t>(std::min<uint64_t>(delay, kLongestDelay)), false)) return false;
+    dropLocalTableCopy(gif_);
     if (EGifPutImageDesc(gif_, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
                          static_cast<int>(r.height), false, ownColours ? localMap_ : nullptr) == GIF_ERROR ||
         EGifPutLine(gif_, frame.pixels.data(), static_cast<int>(r.width * r.height)) == GIF_ERROR) {
@@ -130,6 +141,7 @@ bool GifStream::writePause(uint64_t delay) {
     while (delay > 0) {
         const uint64_t part = std::min<uint64_t>(delay, kLongestDelay);
         if (!writeGraphicControl(static_cast<uint32_t>(part), true)) return false;
+        dropLocalTableCopy(gif_);
         if (EGifPutImageDesc(gif_, 0, 0, 1, 1, false, nullptr) == GIF_ERROR ||
             EGifPutLine(gif_, &transparent, 1) == GIF_ERROR) {
             return fail(GifErrorString(gif_->Error));

@@ -3,6 +3,8 @@
 // and a complete file; unwritable paths get one line at start-up and leave
 // nothing; a long recording keeps memory flat.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <png.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ struct Ending {
     bool noVbe = false;
     bool heapLimit = false;
 };
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 const Ending kEndings[] = {
     {"text-end", 0},
@@ -218,6 +222,8 @@ struct Unwritable {
     const char* says;   // in the one line
 };
 
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.variable << "=" << u.path; }
+
 class CaptureUnwritable : public ::testing::TestWithParam<Unwritable> {};
 
 TEST_P(CaptureUnwritable, OneLineAtStartAndNothingLeft) {
@@ -264,7 +270,15 @@ TEST(Capture, TenMinutesOfRecordingKeepMemoryFlat) {
     ScratchFolder out;
     std::map<std::string, std::string> env = environmentFor(Ending{"text-end", 0});
     env["QUORVAN_RECORD"] = out.path("long.gif");
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed memory back for a while, so resident
+    // memory says nothing there; the recording is still checked.
+    const long frames = 3000;
+    const bool measure = false;
+#else
     const long frames = 10 * 60 * 60;  // ten minutes at 60 Hz
+    const bool measure = true;
+#endif
     const ChildResult child = runChild({"long", std::to_string(frames)}, env);
     ASSERT_EQ(child.exitCode, 0) << child.errors;
     const size_t early = child.errors.find("rss-early "), late = child.errors.find("rss-late ");
@@ -272,7 +286,9 @@ TEST(Capture, TenMinutesOfRecordingKeepMemoryFlat) {
     ASSERT_NE(late, std::string::npos) << child.errors;
     const long earlyKib = std::stol(child.errors.substr(early + 10));
     const long lateKib = std::stol(child.errors.substr(late + 9));
-    EXPECT_LT(lateKib - earlyKib, 2048) << "resident memory grew from " << earlyKib << " KiB to " << lateKib << " KiB";
+    if (measure) {
+        EXPECT_LT(lateKib - earlyKib, 2048) << "resident memory grew from " << earlyKib << " KiB to " << lateKib << " KiB";
+    }
     const GifFile gif = readGifFile(out.path("long.gif"), false);
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_GE(gif.frames.size(), static_cast<size_t>(frames));

@@ -2,6 +2,8 @@
 // form against the plain per-pixel rule on seeded random pictures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct Case {
     int recolour;                                         // entry given another colour, or -1
     Rect expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ChangedRect : public ::testing::TestWithParam<Case> {};
 

@@ -2,6 +2,8 @@
 // indices shown (panning and split applied) and the DAC through the pixel
 // mask as palette; RGB in text mode; nothing left when a file cannot be made.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <png.h>
 
 #include <algorithm>
@@ -89,6 +91,8 @@ struct ModeCase {
     uint16_t mode;
     uint32_t width, height;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << std::hex << c.mode; }
 
 class IndexedPngModes : public ::testing::TestWithParam<ModeCase> {};
 

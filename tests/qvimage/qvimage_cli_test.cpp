@@ -2,6 +2,8 @@
 // archive, an RGBA icon as a sprite, every PNG form libpng reads, and one
 // clear line without any output for every malformed input.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <png.h>
 
 #include <algorithm>
@@ -197,6 +199,8 @@ struct Form {
     int colorType, depth;
 };
 
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
 class QvimageForms : public ::testing::TestWithParam<Form> {};
 
 TEST_P(QvimageForms, AnyFormLibpngReadsIsMatchedToThePalette) {
@@ -274,6 +278,8 @@ struct Malformed {
     std::vector<std::string> args;  // "DIR/" is replaced by the scratch folder
     const char* says;
 };
+
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.name; }
 
 class QvimageMalformed : public ::testing::TestWithParam<Malformed> {};
 

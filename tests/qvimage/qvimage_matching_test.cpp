@@ -2,6 +2,8 @@
 // DAC intensity that shows nearest; the files' checks; palettes chosen for
 // pictures, against pngquant's.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <png.h>
 
 #include <cmath>
@@ -122,6 +124,8 @@ struct Picture {
     const char* path;
     int colours;
 };
+
+void PrintTo(const Picture& p, std::ostream* os) { *os << p.path << ", " << p.colours << " colours"; }
 
 class QvimagePaletteQuality : public ::testing::TestWithParam<Picture> {};
 
