@@ -1,6 +1,5 @@
 #include "host/host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -11,14 +10,28 @@
 
 namespace quorvan::host {
 
+namespace {
+
+// Made on first use and destroyed by the library's unload handler, which may
+// run after static destructors.
+Host* g_instance = nullptr;
+
+}  // namespace
+
 Host& Host::instance() {
-    // Never destroyed: the library's unload handler may run after static
-    // destructors.
-    static Host* host = new Host();
-    return *host;
+    if (!g_instance) g_instance = new Host();
+    return *g_instance;
 }
 
-Host::~Host() { stopTicker(); }
+void Host::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+Host::~Host() {
+    ticker_.stop();
+    if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
+}
 
 void Host::attach(emulated::EmulatedPc* pc) {
     {
@@ -98,7 +111,7 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    startTicker();
+    ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());
@@ -122,6 +135,7 @@ void Host::onRetrace(emulated::EmulatedPc& pc) {
     if (presenters_.empty() || finished_) return;
     const emulated::Snapshot& s = snapshotOf(pc);
     for (const auto& p : presenters_) p->frame(s);
+    ticker_.framePresented();
 }
 
 void Host::onWake(emulated::EmulatedPc& pc) {
@@ -152,7 +166,7 @@ bool Host::waitForInput(emulated::EmulatedPc& pc) {
 void Host::finish() {
     if (finished_) return;
     finished_ = true;
-    stopTicker();
+    ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
     if (!presenters_.empty()) {
         // Without a machine the presenters complete what they have.
@@ -164,24 +178,16 @@ void Host::finish() {
     recording_ = nullptr;
 }
 
+void Host::pictureSaved(const char* path) {
+    emulated::EmulatedPc* pc = pc_;
+    if (!pc || presenters_.empty() || finished_) return;
+    const emulated::Snapshot& s = snapshotOf(*pc);
+    for (const auto& p : presenters_) p->pictureSaved(s, path);
+}
+
 void Host::wakeMachine() {
     std::lock_guard lock(machineMutex_);
     if (pc_) pc_->wake();
-}
-
-void Host::startTicker() {
-    if (tickerRunning_.exchange(true)) return;
-    ticker_ = std::thread([this] {
-        while (tickerRunning_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            wakeMachine();
-        }
-    });
-}
-
-void Host::stopTicker() {
-    if (!tickerRunning_.exchange(false)) return;
-    if (ticker_.joinable()) ticker_.join();
 }
 
 }  // namespace quorvan::host

@@ -4,14 +4,13 @@
 // finishes every presenter when the program ends.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/host_settings.h"
+#include "host/ticker.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/snapshot.h"
 #include "present/presenter.h"
@@ -20,8 +19,13 @@ namespace quorvan::host {
 
 class Host final : public emulated::MachineObserver {
 public:
+    // The host of the loaded library. Tests may build hosts of their own.
     static Host& instance();
+    static void destroyInstance();
+    Host() = default;
     ~Host() override;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
     // The library now runs on `pc`; null for a platform of another kind.
     void attach(emulated::EmulatedPc* pc);
@@ -42,6 +46,10 @@ public:
     // nothing. Runs when the program ends or the library is unloaded.
     void finish();
 
+    // The program saved the monitor picture to `path`; presenters hear of it
+    // with the picture saved.
+    void pictureSaved(const char* path);
+
     // Safe from any thread.
     void wakeMachine();
 
@@ -55,11 +63,8 @@ public:
     void machineReleased(emulated::EmulatedPc& pc) override;
 
 private:
-    Host() = default;
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
-    void startTicker();
-    void stopTicker();
     void startScreenshots(const std::string& target);
     // Finishes one presenter with the current picture and lets it go.
     void removePresenter(present::Presenter* presenter);
@@ -76,10 +81,9 @@ private:
     std::mutex machineMutex_;
     emulated::EmulatedPc* pc_ = nullptr;
 
-    // Wakes the machine every millisecond while presenters want frames, so
-    // that a program that never waits still shows each retrace.
-    std::thread ticker_;
-    std::atomic<bool> tickerRunning_{false};
+    // Wakes the machine while presenters want frames, so that a program
+    // that never waits still shows each retrace.
+    Ticker ticker_{[this] { wakeMachine(); }};
 };
 
 }  // namespace quorvan::host

@@ -142,6 +142,7 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     const uint8_t* glyphs = font->glyphs;
     const uint32_t glyphBytes = canvas.glyphBytes;
     if (rows == 0) return true;  // glyphs without rows draw nothing
+    if (shownColumns(header) > 16) return false;  // the tile holds 16 columns a glyph
 
     PlacedGlyph placed[kMaxTextLength];
     const Placement placement = placeGlyphs(canvas, x, chars, count, gap, placed);

@@ -68,11 +68,15 @@ TEST(Picture, PanningAndTheSplitScreen) {
     };
     EXPECT_TRUE(shows(0, 0, 7));
     EXPECT_TRUE(shows(1, 0, 20));
-    // Line 460 is the last of the main view (memory line 480); lines 461 on
-    // show memory from offset 0, unpanned: the status area.
-    EXPECT_TRUE(shows(100, 460, 480 & 0xFF));
-    EXPECT_TRUE(shows(0, 461, 0));
-    EXPECT_TRUE(shows(100, 479, 18));
+    // Lines 0-459 are the main view (memory lines 20-479); lines 460-479
+    // show memory from offset 0, unpanned: all 20 lines of the status area.
+    EXPECT_TRUE(shows(100, 459, 479 & 0xFF));
+    EXPECT_TRUE(shows(0, 460, 0));
+    EXPECT_TRUE(shows(100, 479, 19));
+    QV_DISPLAY_STATE d{};
+    qv_machine_display(&d);
+    EXPECT_EQ(d.line_compare, 459);
+    EXPECT_EQ(qv_machine_crtc_register(0x18), 0xCB);
 }
 
 TEST(Picture, TextModeShowsTheCharactersInTheirAttributes) {

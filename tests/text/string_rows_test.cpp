@@ -61,7 +61,8 @@ struct Random {
 // A font with random glyph bytes; the glyph data is exactly 224 *
 // bytesPerGlyph bytes long, so any read past it shows under the sanitizers.
 FontImage randomFont(Random& random) {
-    uint8_t cellWidth = static_cast<uint8_t>(random.pick(1, 64));
+    // Mostly cells the row path takes (at most 19 columns), sometimes wider.
+    uint8_t cellWidth = static_cast<uint8_t>(random.pick(0, 4) == 0 ? random.pick(20, 64) : random.pick(1, 19));
     uint8_t cellHeight = static_cast<uint8_t>(random.pick(1, 32));
     uint32_t fitting = cellHeight * (cellWidth / 4u) + 3;
     uint8_t bytesPerGlyph = static_cast<uint8_t>(
