@@ -111,7 +111,7 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    ticker_.start();
+    if (tickerWanted_) ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());

@@ -23,6 +23,10 @@ public:
     static Host& instance();
     static void destroyInstance();
     Host() = default;
+    // A host without the ticker, for tests that step the clock by hand and
+    // wake the machine themselves.
+    struct WakesByHand {};
+    explicit Host(WakesByHand) : tickerWanted_(false) {}
     ~Host() override;
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -84,6 +88,7 @@ private:
     // Wakes the machine while presenters want frames, so that a program
     // that never waits still shows each retrace.
     Ticker ticker_{[this] { wakeMachine(); }};
+    bool tickerWanted_ = true;
 };
 
 }  // namespace quorvan::host

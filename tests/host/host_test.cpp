@@ -47,7 +47,7 @@ protected:
         pc->setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
         pc_ = pc.get();
         restartLibrary(std::move(pc));
-        host_ = std::make_unique<host::Host>();
+        host_ = std::make_unique<host::Host>(host::Host::WakesByHand{});
         host_->attach(pc_);
         host_->addPresenter(std::make_unique<FakePresenter>(seen_));
     }
