@@ -270,9 +270,9 @@ TEST(Capture, TenMinutesOfRecordingKeepMemoryFlat) {
     ScratchFolder out;
     std::map<std::string, std::string> env = environmentFor(Ending{"text-end", 0});
     env["QUORVAN_RECORD"] = out.path("long.gif");
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer holds freed memory back for a while, so resident
-    // memory says nothing there; the recording is still checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers hold freed memory back and keep histories of their own,
+    // so resident memory says nothing there; the recording is still checked.
     const long frames = 3000;
     const bool measure = false;
 #else
