@@ -24,14 +24,6 @@ else()
   set(host_qvfont_depends quorvan_host_tools ${host_tools_dir}/tools/qvfont/qvfont)
 endif()
 
-# The project's own font, as the native build makes it.
-set(QUORVAN_SANS_SOURCE ${PROJECT_SOURCE_DIR}/fonts/quorvan-sans-8x16.txt)
-set(QUORVAN_SANS_FONT ${PROJECT_BINARY_DIR}/fonts/quorvan-sans.qvf CACHE INTERNAL "The built Quorvan Sans font image")
-add_custom_command(
-  OUTPUT ${QUORVAN_SANS_FONT}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/fonts
-  COMMAND qvfont convert ${QUORVAN_SANS_SOURCE} -o ${QUORVAN_SANS_FONT}
-  DEPENDS ${host_qvfont_depends} ${QUORVAN_SANS_SOURCE}
-  COMMENT "Building the Quorvan Sans font image"
-  VERBATIM)
-add_custom_target(quorvan_fonts ALL DEPENDS ${QUORVAN_SANS_FONT})
+# The fonts, as the native build makes them.
+set(QUORVAN_QVFONT_DEPENDS ${host_qvfont_depends})
+include(${PROJECT_SOURCE_DIR}/cmake/fonts.cmake)

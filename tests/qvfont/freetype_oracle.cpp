@@ -171,7 +171,7 @@ Canvas renderWithFreeType(const OracleFont& font, const std::vector<TextRun>& ru
 }
 
 Canvas renderWithFreeType(const std::string& fontPath, const std::vector<TextRun>& runs, int gap) {
-    return renderWithFreeType(OracleFont{fontPath}, runs, gap);
+    return renderWithFreeType(OracleFont{fontPath, 0, false, ""}, runs, gap);
 }
 
 int inkPixels(const Canvas& canvas) {

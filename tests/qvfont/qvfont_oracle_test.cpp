@@ -74,9 +74,9 @@ const std::string kSerifSample = "Wolf jumps: fifty Mimes, OQ@%& \x9A\x8E\x99 \x
 INSTANTIATE_TEST_SUITE_P(
     DebianFonts, QvfontOracle,
     ::testing::Values(
-        OracleCase{"Terminus8x16CP437", {terminus16("ibm437")}, "CP437",
+        OracleCase{"Terminus8x16CP437", {terminus16("ibm437"), 0, false, ""}, "CP437",
                    "Quorvan: \x8E\x99\x9A \x84\x94\x81 \xE1 \x80 \xC9\xCD\xBB \xB0\xB1\xB2 \xFB\xFC\xFD {[|]} @#$%&*", 32},
-        OracleCase{"Helvetica12Latin1", {kHelvetica12}, "ISO-8859-1",
+        OracleCase{"Helvetica12Latin1", {kHelvetica12, 0, false, ""}, "ISO-8859-1",
                    "Quorvan: \xC4\xD6\xDC \xE4\xF6\xFC \xDF \xC7\xC5\xC9 \xC8\xC2\xD1 fjgpqy {[|]} @#$%&* W.M.", 32},
         OracleCase{"DejaVuSerif24Mono", {kDejaVuSerif, 24, false, "CP437"}, "CP437", kSerifSample, 16},
         OracleCase{"DejaVuSerif24AntiAliased", {kDejaVuSerif, 24, true, "CP437"}, "CP437", kSerifSample, 16},

@@ -145,9 +145,10 @@ async function comparePictures(label, page, nativeDir) {
 const figures = {};
 
 async function demo(browser, server) {
-  const args = "--png qvdemo.png";
-  const nativeDir = runNative("qvdemo", join(options.native, "demo/qvdemo"), args.split(" "));
-  const { page, errors, transfer } = await openPage(browser, server, "qvdemo.html", args);
+  // One scene, the one that loads every font: the page runs in real time.
+  const args = "--out pictures --scene text";
+  const nativeDir = runNative("quorvan-demo", join(options.native, "demo/quorvan-demo"), args.split(" "));
+  const { page, errors, transfer } = await openPage(browser, server, "quorvan-demo.html", args);
   const stats = await waitForExit(page);
   check("demo: ends as natively", stats.exitCode === 0 && errors.length === 0, `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
   await comparePictures("demo", page, nativeDir);
@@ -158,7 +159,7 @@ async function demo(browser, server) {
     // The page as a visitor sees it, the demo's picture held on screen.
     const held = await browser.newPage();
     await held.setViewport({ width: 700, height: 660 });
-    await held.goto(server.url + "qvdemo.html?hold=5000", { waitUntil: "load" });
+    await held.goto(server.url + "quorvan-demo.html?hold=5000", { waitUntil: "load" });
     await held.waitForFunction(() => window.QuorvanPage.stats.pictures.length > 0, { timeout: 30000 });
     await held.screenshot({ path: options["page-picture"] });
     await held.close();
