@@ -47,10 +47,10 @@ bool writeRows(std::FILE* file, const PngLayout& layout, std::string& error) {
         return false;
     }
     png_init_io(png, file);
-    // Screen pictures are runs of flat colour: run-length deflate without
-    // filtering compresses them nearly as well as the defaults at a fraction
-    // of the time.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // Screen pictures are flat colour and lines much like the line above:
+    // the "up" filter and run-length deflate compress them about as well as
+    // libpng's defaults in a fraction of the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, layout.width, layout.height, 8, layout.colorType, PNG_INTERLACE_NONE,

@@ -1,7 +1,7 @@
 // PNG files of monitor pictures: 8-bit indexed for the 256-colour modes (the
 // pixels are the indices the adapter shows, the palette what each shows),
-// 8-bit RGB for the text modes. Written for speed: no filtering and
-// run-length deflate, which suits screen pictures of flat colour.
+// 8-bit RGB for the text modes. Written for speed: the "up" filter and
+// run-length deflate, which suit screen pictures of flat colour.
 //
 // A file appears only when it is complete; on failure `error` names the cause
 // and nothing is left behind.
