@@ -132,7 +132,10 @@ QV_API int qv_machine_record(const char *path);
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
- * in real time; headless the emulated clock skips ahead instead of sleeping. */
+ * in real time; headless the emulated clock skips ahead instead of sleeping.
+ * A program that waits (here, or by polling port 3DAh) is shown as it stands
+ * at its waits, so a frame never catches it halfway through its changes; one
+ * that has not waited for two frames is shown wherever it is. */
 QV_API void qv_machine_wait_retrace(void);
 /* Vertical retraces since power-on. */
 QV_API uint64_t qv_machine_retrace_count(void);
