@@ -35,6 +35,10 @@ TEST(DemoWindow, TheMouseMovesTheCursorAndEscEndsTheDemo) {
             EXPECT_EQ(r.exitCode, 0) << r.errors;
         };
         xdotool({"windowfocus", "--sync", id});
+        // The driver's reset at the demo's start puts the mouse in the middle
+        // until it moves: move it once the demo runs, then to the place.
+        xdotool({"mousemove", "--window", id, "400", "300"});
+        std::this_thread::sleep_for(500ms);
         xdotool({"mousemove", "--window", id, "420", "310"});
         std::this_thread::sleep_for(300ms);  // some frames at 60 Hz
         xdotool({"key", "Escape"});
