@@ -10,7 +10,10 @@
 #include <quorvan.h>
 #include <quorvan/machine.h>
 
-#define MODE 0x101 /* 640 x 480, 256 colours, with the linear frame buffer */
+/* 320 x 200 in 256 colours with a linear frame buffer. (BIOS mode 13h has
+ * the same size but no linear frame buffer: GETMODEINFO knows nothing of
+ * it, so the library cannot draw there.) */
+#define MODE 0x150
 #define PI 3.14159265358979
 
 int main(int argc, char **argv) {
@@ -47,7 +50,8 @@ int main(int argc, char **argv) {
     line[2] = 1; /* height 1 */
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            double v = sin(x / 37.0) + sin(y / 23.0) + sin((x + y) / 41.0) + sin(sqrt((x - 320.0) * (x - 320.0) + (y - 240.0) * (y - 240.0)) / 29.0);
+            double u = x * 10.0 / width, w = y * 10.0 / width, cu = u - 5, cw = w - 5.0 * height / width;
+            double v = sin(u * 1.7) + sin(w * 2.8) + sin((u + w) * 1.5) + sin(sqrt(cu * cu + cw * cw) * 2.2);
             line[4 + x] = (uint8_t)((v + 4) * 255 / 8);
         }
         PUTIMAGE(0, (int16_t)y, line);

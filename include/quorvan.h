@@ -3,24 +3,51 @@
  *
  * Link libquorvan.so (or load it with dlopen) and call the entry points
  * below. The library keeps one global state; no call takes a handle. A typical
- * program:
+ * program, in the order the calls must come:
  *
  *     GETVBEVER();                       // ends the program without VBE
- *     SETVESAMODE(0x4101);               // 640 x 480, linear frame buffer
- *     QV_MODE_INFO *info = GETMODEINFO(0x101);
- *     SETPARAMS(info->x_resolution, info->y_resolution);
- *     CREATEVSEG();                      // map the frame buffer
- *     SETCOL(15); BAR(10, 10, 100, 50);  // draw
- *     SETMODE(3);                        // back to text mode
+ *     SETVESAMODE(0x4101);               // 640 x 480; bit 14: linear frame buffer
+ *     QV_MODE_INFO *info = GETMODEINFO(0x101);  // records bytes per line for drawing
+ *     SETPARAMS(info->x_resolution, info->y_resolution);  // sizes, clip rectangle
+ *     SETVIRTUAL(1024, 768 + 20, 20);    // optional: logical screen, status area
+ *     GETMODEINFO(0x101);                // again after SETVIRTUAL (see below)
+ *     CREATEVSEG();                      // maps the logical screen: drawing works now
+ *     SETPALETTE(colours, 1);  CALCRGBPAL(255);          // colours, as needed
+ *     LOADFONT(QV_STR("font.qvf"), 0);   // fonts, as needed
+ *     SETCOL(15); BAR(10, 10, 100, 50);  // draw, write, show the cursor
+ *     SETMODE(3);                        // back to text mode at the end
+ *
+ * The traps of that order:
+ * - GETMODEINFO records the bytes per scan line that all drawing steps by.
+ *   SETVIRTUAL widens the scan line in the adapter but not in the library:
+ *   call GETMODEINFO again after it, or drawing and display disagree.
+ * - CREATEVSEG maps logical width x height bytes as they stand when it is
+ *   called: after SETVIRTUAL, or the larger screen is not covered.
+ * - The status area of SETVIRTUAL(w, h, n) is logical lines 0 to n - 1; the
+ *   view above it starts at line n, so SCROLLTO takes y from n upwards.
+ *   SETPARAMS leaves the clip rectangle the visible size: SETCLIP to the
+ *   logical screen for sprites and text beyond it.
+ * - BIOS mode 13h (SETMODE(0x13)) is no linear-frame-buffer mode: GETMODEINFO
+ *   knows nothing of it and the library cannot draw there. For 320 x 200 set
+ *   VBE mode 150h (151h-155h: 320 x 240 to 512 x 384).
+ * - The clip rectangle's right edge is exclusive for sprites but included for
+ *   text: with the whole screen as clip rectangle, text may write column
+ *   `width`, which is the first pixel of the next line.
+ * - Fatal conditions (no VBE, a font file missing, ten fonts already) print
+ *   their message on the console, that is standard output, as on DOS, and end
+ *   the program with exit code 0.
+ * - LOADFONT opens names of at most 53 characters: load from the font's folder.
+ * - The cursor is drawn into video memory: hide it before drawing where it is.
  *
  * Conventions: coordinates are 16-bit signed; rectangles are two corners,
  * both included; only sprites and text clip. Strings are length-prefixed:
- * a length byte, then that many characters, no terminator. Booleans are
- * bytes, 0 false. The library never touches memory outside the selector it
- * draws into: pixels that fall outside it are dropped.
+ * a length byte, then that many characters, no terminator (QV_STR makes one
+ * from a string literal). Booleans are bytes, 0 false. The library never
+ * touches memory outside the selector it draws into: pixels that fall outside
+ * it are dropped.
  *
  * Every entry point can also be found by name with dlsym() or by ordinal with
- * qv_entry_by_ordinal().
+ * qv_entry_by_ordinal(). docs/guide.md tells the same with pictures.
  */
 #ifndef QUORVAN_H
 #define QUORVAN_H
@@ -145,7 +172,9 @@ QV_API void SETMODE(uint8_t mode);
 QV_API uint16_t GETMODE(void);
 /* Mode information block of `mode`; records its frame-buffer address and
  * bytes per scan line for drawing. Each call returns a new block that stays
- * valid for the life of the process. */
+ * valid for the life of the process. For the mode that is set it reports the
+ * scan-line length SETVIRTUAL set: call it again after SETVIRTUAL. BIOS modes
+ * (13h among them) have no block: all fields 0. */
 QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
 /* Screen size; makes the logical screen that size and the clip rectangle the
  * whole screen (right and bottom edges exclusive). */
@@ -167,7 +196,8 @@ QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
  * until a later CREATEVSEG succeeds or SETVSEG names other memory. */
 QV_API uint16_t CREATEVSEG(void);
 /* Display start: first shown pixel x of the scan line and first shown line
- * y, sent to the firmware unchanged. */
+ * y, sent to the firmware unchanged. With a status area of n lines, y counts
+ * from n (the area is lines 0 to n - 1). */
 QV_API void SCROLLTO(int16_t x, int16_t y);
 /* Split screen on (non-zero: the status area of the last SETVIRTUAL shows at
  * the bottom, with the same line compare as SETVIRTUAL set; before any

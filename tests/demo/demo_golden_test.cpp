@@ -40,6 +40,18 @@ TEST(Demo, EveryScenePictureEqualsItsGolden) {
     EXPECT_TRUE(std::regex_search(r.output, std::regex("8 pictures in " + out + " \\([0-9.]+ s\\)\n$"))) << r.output;
 }
 
+// The README and the guide show the same pictures (scripts/pictures makes
+// both).
+TEST(Demo, DocumentationPicturesAreTheGoldenOnes) {
+    for (size_t i = 0; i < std::size(kScenes); ++i) {
+        const std::string file = std::to_string(i + 1) + "-" + kScenes[i] + ".png";
+        EXPECT_EQ(compareWithGoldenFile(QUORVAN_SOURCE_DIR "/docs/pictures/" + file, QUORVAN_SOURCE_DIR "/tests/demo/golden/" + file,
+                                        QUORVAN_BINARY_DIR "/test-failures/docs", kScenes[i]),
+                  "")
+            << "scripts/pictures makes them afresh";
+    }
+}
+
 TEST(Demo, OneSceneByName) {
     ScratchDir dir;
     const ChildResult r = demo({"--out", dir.file("one"), "--scene", "cursor"});

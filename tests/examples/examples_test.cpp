@@ -28,6 +28,17 @@ TEST(Examples, PicturesEqualTheirGoldens) {
     for (const char* name : kExamples) runAndCompare(QUORVAN_BINARY_DIR "/examples/" + std::string(name), name, dir.file(""), "build");
 }
 
+// The README and the guide show the same pictures (scripts/pictures).
+TEST(Examples, DocumentationPicturesAreTheGoldenOnes) {
+    for (const char* name : kExamples) {
+        const std::string file = std::string(name) + ".png";
+        EXPECT_EQ(compareWithGoldenFile(QUORVAN_SOURCE_DIR "/docs/pictures/" + file, QUORVAN_SOURCE_DIR "/tests/examples/golden/" + file,
+                                        QUORVAN_BINARY_DIR "/test-failures/docs", name),
+                  "")
+            << "scripts/pictures makes them afresh";
+    }
+}
+
 // sh -c `script`, its output on failure.
 ChildResult shell(const std::string& script) { return runProgram({"/bin/sh", "-c", script}, {}); }
 

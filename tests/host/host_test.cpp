@@ -106,6 +106,29 @@ TEST_F(HostTest, AProgramThatNeverWaitsGetsTheRetraceAtItsNextCall) {
     EXPECT_EQ(seen_.frames.back().indices[5], 9);
 }
 
+TEST_F(HostTest, AProgramThatPacesItselfIsShownAtItsWaits) {
+    setVbeMode();
+    pc_->waitForRetrace();
+    size_t frames = seen_.frames.size();
+    // Held up between two changes past the next retrace: no frame shows
+    // the first change without the second.
+    SETRGBREG(7, 63, 0, 0, 0);
+    time_->advance(pc_->clock().framePeriodNs());
+    pc_->wake();
+    SETRGBREG(8, 0, 63, 0, 0);
+    EXPECT_EQ(seen_.frames.size(), frames);
+    pc_->waitForRetrace();
+    ASSERT_EQ(seen_.frames.size(), frames + 1);
+    EXPECT_EQ(seen_.frames.back().palette[7], (emulated::Rgb{255, 0, 0}));
+    EXPECT_EQ(seen_.frames.back().palette[8], (emulated::Rgb{0, 255, 0}));
+    // Once it has not waited for more than two frames, it is shown wherever
+    // it is.
+    time_->advance(pc_->clock().framePeriodNs() * 3);
+    pc_->wake();
+    CLEAR();
+    EXPECT_EQ(seen_.frames.size(), frames + 2);
+}
+
 TEST_F(HostTest, AModeSetHandsOnTheLastPictureOfTheOldMode) {
     setVbeMode();
     SETCOL(3);

@@ -1,12 +1,8 @@
-// Golden pictures: the monitor picture of the emulated PC compared exactly
-// with a small indexed PNG committed under tests/golden/.
-//
-// On a mismatch the test fails naming the first differing pixel, and writes
-// <name>-actual.png, <name>-expected.png and <name>-difference.png (differing
-// pixels red on a dimmed copy of the expected picture) to the directory
-// QUORVAN_GOLDEN_OUT names, else to the test's temporary directory.
-// QUORVAN_UPDATE_GOLDEN=1 writes the actual pictures as the new golden
-// files instead; review the change in the diff.
+// Golden pictures of the emulated PC's monitor: the picture it shows now,
+// as a small indexed PNG (only the palette entries it uses), compared with
+// tests/golden/<name>.png through the golden files' comparison
+// (support/golden_files.h: the three pictures on a mismatch, the first
+// differing pixel named, QUORVAN_UPDATE_GOLDEN=1 to write new ones).
 #pragma once
 
 #include <string>

@@ -52,10 +52,19 @@ void EmulatedPc::modeSet(bool before) {
     if (observer_) observer_->afterModeSet(*this);
 }
 
-void EmulatedPc::noticeRetrace() {
+void EmulatedPc::noticeRetrace(bool atWait) {
     if (!observer_) return;
     uint64_t count = clock_.retraceCount();
+    if (atWait) {
+        waited_ = true;
+        lastWaitRetrace_ = count;
+    }
     if (count == retracesSeen_) return;
+    // A program that paces itself is shown at its waits, so that a frame
+    // never catches it halfway through what it changes between two
+    // retraces, even when it is held up on its way; one that has not waited
+    // for two frames is shown wherever it is.
+    if (!atWait && waited_ && count <= lastWaitRetrace_ + kPacedFrames) return;
     retracesSeen_ = count;
     observer_->onRetrace(*this);
 }
@@ -70,7 +79,7 @@ void EmulatedPc::serviceWake() {
 void EmulatedPc::waitForRetrace() {
     poll();
     clock_.waitForNextRetrace(realTimePacing_);
-    noticeRetrace();
+    noticeRetrace(true);
 }
 
 void EmulatedPc::keyEvent(const KeyEvent& event) { keyboard_.keyEvent(event); }
@@ -143,7 +152,7 @@ uint8_t EmulatedPc::readPort(uint16_t port) {
             // Reading it resets the attribute controller's flip-flop.
             attribute_.resetFlipFlop();
             uint8_t status = clock_.inputStatus1();
-            noticeRetrace();
+            noticeRetrace(true);
             return status;
         }
         default: return 0xFF;

@@ -83,7 +83,8 @@ public:
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
     }
     // Tells the observer of a retrace that has begun since it last heard.
-    void noticeRetrace();
+    // `atWait`: the program is waiting for the retrace (or polling 3DAh).
+    void noticeRetrace(bool atWait = false);
 
     // Waits for the start of the next vertical retrace, then tells the
     // observer. The wait is in real time while the host shows frames live;
@@ -163,6 +164,11 @@ private:
     std::atomic<bool> wakeRequested_{false};
     ClockPoll clockPoll_;
     uint64_t retracesSeen_ = 0;
+    // Retraces a program may go without waiting and still count as pacing
+    // itself; the retrace count at its last wait.
+    static constexpr uint64_t kPacedFrames = 2;
+    bool waited_ = false;
+    uint64_t lastWaitRetrace_ = 0;
     bool realTimePacing_ = false;
 };
 
