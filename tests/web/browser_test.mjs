@@ -430,6 +430,8 @@ try {
     } catch (error) {
       check(part.name, false, error.message);
     }
+    // A part that failed half-way leaves no page running into the next.
+    for (const open of await browser.pages()) if (open.url() !== "about:blank") await open.close();
     if (options.times) console.log(`     ${part.name}: ${((performance.now() - partBegan) / 1000).toFixed(1)} s`);
   }
 } finally {
