@@ -3,24 +3,51 @@
  *
  * Link libquorvan.so (or load it with dlopen) and call the entry points
  * below. The library keeps one global state; no call takes a handle. A typical
- * program:
+ * program, in the order the calls must come:
  *
  *     GETVBEVER();                       // ends the program without VBE
- *     SETVESAMODE(0x4101);               // 640 x 480, linear frame buffer
- *     QV_MODE_INFO *info = GETMODEINFO(0x101);
- *     SETPARAMS(info->x_resolution, info->y_resolution);
- *     CREATEVSEG();                      // map the frame buffer
- *     SETCOL(15); BAR(10, 10, 100, 50);  // draw
- *     SETMODE(3);                        // back to text mode
+ *     SETVESAMODE(0x4101);               // 640 x 480; bit 14: linear frame buffer
+ *     QV_MODE_INFO *info = GETMODEINFO(0x101);  // records bytes per line for drawing
+ *     SETPARAMS(info->x_resolution, info->y_resolution);  // sizes, clip rectangle
+ *     SETVIRTUAL(1024, 768 + 20, 20);    // optional: logical screen, status area
+ *     GETMODEINFO(0x101);                // again after SETVIRTUAL (see below)
+ *     CREATEVSEG();                      // maps the logical screen: drawing works now
+ *     SETPALETTE(colours, 1);  CALCRGBPAL(255);          // colours, as needed
+ *     LOADFONT(QV_STR("font.qvf"), 0);   // fonts, as needed
+ *     SETCOL(15); BAR(10, 10, 100, 50);  // draw, write, show the cursor
+ *     SETMODE(3);                        // back to text mode at the end
+ *
+ * The traps of that order:
+ * - GETMODEINFO records the bytes per scan line that all drawing steps by.
+ *   SETVIRTUAL widens the scan line in the adapter but not in the library:
+ *   call GETMODEINFO again after it, or drawing and display disagree.
+ * - CREATEVSEG maps logical width x height bytes as they stand when it is
+ *   called: after SETVIRTUAL, or the larger screen is not covered.
+ * - The status area of SETVIRTUAL(w, h, n) is logical lines 0 to n - 1; the
+ *   view above it starts at line n, so SCROLLTO takes y from n upwards.
+ *   SETPARAMS leaves the clip rectangle the visible size: SETCLIP to the
+ *   logical screen for sprites and text beyond it.
+ * - BIOS mode 13h (SETMODE(0x13)) is no linear-frame-buffer mode: GETMODEINFO
+ *   knows nothing of it and the library cannot draw there. For 320 x 200 set
+ *   VBE mode 150h (151h-155h: 320 x 240 to 512 x 384).
+ * - The clip rectangle's right edge is exclusive for sprites but included for
+ *   text: with the whole screen as clip rectangle, text may write column
+ *   `width`, which is the first pixel of the next line.
+ * - Fatal conditions (no VBE, a font file missing, ten fonts already) print
+ *   their message on the console, that is standard output, as on DOS, and end
+ *   the program with exit code 0.
+ * - LOADFONT opens names of at most 53 characters: load from the font's folder.
+ * - The cursor is drawn into video memory: hide it before drawing where it is.
  *
  * Conventions: coordinates are 16-bit signed; rectangles are two corners,
  * both included; only sprites and text clip. Strings are length-prefixed:
- * a length byte, then that many characters, no terminator. Booleans are
- * bytes, 0 false. The library never touches memory outside the selector it
- * draws into: pixels that fall outside it are dropped.
+ * a length byte, then that many characters, no terminator (QV_STR makes one
+ * from a string literal). Booleans are bytes, 0 false. The library never
+ * touches memory outside the selector it draws into: pixels that fall outside
+ * it are dropped.
  *
  * Every entry point can also be found by name with dlsym() or by ordinal with
- * qv_entry_by_ordinal().
+ * qv_entry_by_ordinal(). docs/guide.md tells the same with pictures.
  */
 #ifndef QUORVAN_H
 #define QUORVAN_H
@@ -72,6 +99,40 @@ typedef struct QV_MODE_INFO {
 } QV_MODE_INFO;
 #pragma pack(pop)
 
+/* QV_STR("text"): the length-prefixed string of a string literal (at most
+ * 255 characters; a longer one does not compile), for every argument that
+ * takes one:  WRTSTR(10, 10, QV_STR("Hello"));  LOADFONT(QV_STR("a.qvf"), 0);
+ * In C it lives until the end of the enclosing block, in C++ for the whole
+ * program. Strings made at run time need a buffer of their own: a length
+ * byte, then the characters. */
+#ifdef __cplusplus
+} /* extern "C" */
+namespace qv_detail {
+template <unsigned long N>
+struct LengthPrefixed {
+    static_assert(N >= 1 && N <= 256, "QV_STR takes a string literal of at most 255 characters");
+    uint8_t bytes[N];
+    constexpr LengthPrefixed(const char (&text)[N]) : bytes{} {
+        bytes[0] = static_cast<uint8_t>(N - 1);
+        for (unsigned long i = 0; i + 1 < N; ++i) bytes[i + 1] = static_cast<uint8_t>(text[i]);
+    }
+};
+} /* namespace qv_detail */
+#define QV_STR(text)                                                                         \
+    ([]() -> const uint8_t * {                                                                \
+        static constexpr ::qv_detail::LengthPrefixed<sizeof(text)> qv_string(text);          \
+        return qv_string.bytes;                                                               \
+    }())
+extern "C" {
+#else
+#define QV_STR(text)                                                                         \
+    ((const uint8_t *)&(const struct {                                                        \
+        uint8_t length;                                                                       \
+        char characters[sizeof(text)];                                                        \
+        char at_most_255_characters[sizeof(text) <= 256 ? 1 : -1];                            \
+    }){(uint8_t)(sizeof(text) - 1), text, {0}})
+#endif
+
 /* ---- library frame ----------------------------------------------------- */
 
 /* Module name, "QUORVAN", and its description text. */
@@ -98,31 +159,50 @@ QV_API int16_t WEP(int16_t reason);
  * the program with exit code 0. */
 QV_API uint16_t GETVBEVER(void);
 /* VBE 4F02h with the mode unchanged: add bit 14 (4000h) for the linear frame
- * buffer, bit 15 to keep video memory. */
+ * buffer, bit 15 to keep video memory. The emulated adapter's 8-bpp modes:
+ * 100h 640 x 400, 101h 640 x 480, 103h 800 x 600, 105h 1024 x 768,
+ * 107h 1280 x 1024, 150h 320 x 200, 151h 320 x 240, 152h 320 x 400,
+ * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384. */
 QV_API void SETVESAMODE(uint16_t mode);
-/* BIOS set video mode (interrupt 10h, AH = 0). */
+/* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h
+ * (the emulated picture shows 00h-03h, 07h and 13h; the CGA and planar modes
+ * show black). */
 QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);
 /* Mode information block of `mode`; records its frame-buffer address and
  * bytes per scan line for drawing. Each call returns a new block that stays
- * valid for the life of the process. */
+ * valid for the life of the process. For the mode that is set it reports the
+ * scan-line length SETVIRTUAL set: call it again after SETVIRTUAL. BIOS modes
+ * (13h among them) have no block: all fields 0. */
 QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
 /* Screen size; makes the logical screen that size and the clip rectangle the
  * whole screen (right and bottom edges exclusive). */
 QV_API void SETPARAMS(int16_t width, int16_t height);
 /* Logical screen of width x height (call before CREATEVSEG) and a status
- * area of `status` lines at the bottom of the display (0 or less: none). */
+ * area of `status` lines at the bottom of the display (0 or less: none).
+ * Lines 0 to status - 1 of the logical screen hold the status area, the
+ * display starts at line `status`, and the VGA line compare is set to
+ * screen height - status - 1, so that exactly `status` status lines and
+ * screen height - status main-view lines show (a status height of the screen
+ * height or more sets screen height - status). */
 QV_API void SETVIRTUAL(int16_t width, int16_t height, int16_t status);
 /* Maps the frame buffer (logical width x height bytes) and makes the new
- * selector the one all drawing goes to. Writes one BEL if the selector's
- * base cannot be set. */
+ * selector the one all drawing goes to. When the frame buffer cannot be
+ * mapped (no address from the firmware, as with VBE 1.2 or before any
+ * GETMODEINFO; an unknown mode; a size beyond video memory) or the
+ * selector's base cannot be set (one BEL is written then), it returns 0 and
+ * drawing goes to the null selector, which has no memory: it does nothing
+ * until a later CREATEVSEG succeeds or SETVSEG names other memory. */
 QV_API uint16_t CREATEVSEG(void);
 /* Display start: first shown pixel x of the scan line and first shown line
- * y, sent to the firmware unchanged. */
+ * y, sent to the firmware unchanged. With a status area of n lines, y counts
+ * from n (the area is lines 0 to n - 1). */
 QV_API void SCROLLTO(int16_t x, int16_t y);
 /* Split screen on (non-zero: the status area of the last SETVIRTUAL shows at
- * the bottom) or off (only a flag: the split stays on the screen). */
+ * the bottom, with the same line compare as SETVIRTUAL set; before any
+ * status height the line compare is the screen height, a split below the
+ * last line) or off (only a flag: the split stays on the screen). */
 QV_API void STATUSLINE(uint8_t on);
 /* Current and new drawing selector (for example one of
  * qv_machine_client_selector() for a buffer of the client's own). */
@@ -171,8 +251,10 @@ QV_API void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 QV_API void PUTIMAGE(int16_t x, int16_t y, const void *image);
 /* Copies the screen rectangle (x1, y1) to (x2, y2), both included, into
  * `buffer` as an Image block of 4 + width * height bytes (16-bit width and
- * height; reversed corners: the header only). Pixels that lie outside the
- * selector's memory leave their buffer bytes as they were. */
+ * height; reversed corners, x2 < x1 or y2 < y1: the header only, as does a
+ * rectangle more than 32767 wide or high, whose size reads -32768). Pixels
+ * that lie outside the selector's memory leave their buffer bytes as they
+ * were. */
 QV_API void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void *buffer);
 /* Draws the non-zero pixels of the Sprite block, top left at (x, y), clipped
  * to the clip rectangle. Blocks of any size work (beyond 64 KB as well). */
@@ -193,8 +275,9 @@ QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
  * 0, before opening anything.
  * A file that cannot be opened or positioned ends the program the same way
  * with "Error loading font! File not found!"; so do an empty name, a name
- * with a zero byte in it and a negative position, which name no file or no
- * place in one. A position at or past the end is no error: the font's header
+ * with a zero byte in it, a name that is not a regular file (a directory, a
+ * device, a pipe) and a negative position, which name no file or no place
+ * in one. A position at or past the end is no error: the font's header
  * reads as zeros. A short file still adds the font; bytes it lacks read as
  * 0. No heap memory for the glyphs: run-time error 203, exit code 203. */
 QV_API void LOADFONT(const uint8_t *name, int32_t position);
@@ -217,7 +300,8 @@ QV_API void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3);
 QV_API void SETFONTMODE(uint8_t gap);
 /* Draws `text` with its top left at (x, y) in three colours; value 0 is
  * transparent. Each character is drawn as wide as its advance width (columns
- * from the 17th on are transparent) and cut to the clip rectangle's columns
+ * from the 17th on are transparent, except in a cell wider than 16 columns,
+ * which shows every column of its rows) and cut to the clip rectangle's columns
  * clipX1..clipX2, the right edge included, unlike sprites; all rows are
  * drawn, whatever the clip rectangle's top and bottom. x moves by advance +
  * gap per character, in 16-bit arithmetic. No code is a control character:

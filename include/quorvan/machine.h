@@ -8,6 +8,10 @@
  *                      or 0x13, decimal or 0x hex
  *   QUORVAN_VRAM_MB    video memory in MiB, 1 to 256 (default 8)
  *   QUORVAN_HEAP_LIMIT bytes the run-time heap may hand out (default: no limit)
+ *   QUORVAN_DPMI       lenient (default) or strict: a segment limit of 1 MB or
+ *                      more whose low 12 bits are not all set is rounded up
+ *                      to a whole page (lenient), or refused with error 8021h
+ *                      as DPMI 0.9 hosts do (strict)
  * qv_machine_restart() starts the library afresh on a machine of your own.
  *
  * All functions act on the current machine. They return 0 (or NULL) when the
@@ -32,9 +36,11 @@ typedef struct QV_MACHINE_CONFIG {
     uint8_t heap_limited;      /* non-zero: heap_limit applies */
     uint32_t heap_limit;       /* bytes */
     uint8_t echo_console;      /* non-zero: console bytes also go to stdout */
+    uint8_t strict_dpmi;       /* non-zero: DPMI 0.9 rules for segment limits */
 } QV_MACHINE_CONFIG;
 
-/* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on). */
+/* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on,
+ * lenient DPMI). */
 QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
 /* The defaults with the environment variables applied; an invalid value gets
  * one line on standard error and the default is kept. */
@@ -47,9 +53,11 @@ QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
 /* The configuration of the current machine. */
 QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
 
-/* Video memory (the linear frame buffer at physical E0000000h). */
+/* Video memory (the linear frame buffer at physical E0000000h). In a banked
+ * VBE mode the A000h window and video memory are made to agree first. */
 QV_API uint8_t *qv_machine_video_memory(uint32_t *size);
-/* DAC entry `index` as three 6-bit components. */
+/* DAC entry `index` as three components as the DAC holds them: 6-bit, or
+ * 8-bit after VBE 4F08h switched the DAC to 8 bits. */
 QV_API int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]);
 /* CRT controller register `index` (0 to 18h). */
 QV_API uint8_t qv_machine_crtc_register(uint8_t index);
@@ -57,7 +65,8 @@ QV_API uint8_t qv_machine_crtc_register(uint8_t index);
 /* What the adapter shows. In a VBE mode, bios_mode is 13h and the BIOS data
  * area says so too, so that nobody takes the screen for text. */
 typedef struct QV_DISPLAY_STATE {
-    uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode */
+    uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode, 3 another
+                                BIOS graphics mode (04h-06h, 0Dh-12h: shown black) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
     uint16_t width, height;  /* pixels */
@@ -95,13 +104,19 @@ QV_API uint32_t qv_machine_selector_size(uint16_t selector);
 /* The picture the monitor shows: width x height pixels, 8-bit RGB each.
  * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
 QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
-/* Writes the monitor picture as a PNG file; 0 and one line on standard error
- * when the file cannot be written (nothing half-written is left). */
+/* Writes the monitor picture as a PNG file: 8-bit indexed in the 256-colour
+ * modes (the pixels are the indices shown, panning and split applied; the
+ * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
+ * standard error when the file cannot be written (nothing half-written is
+ * left). */
 QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
- * QUORVAN_RECORD does; NULL completes and closes the recording. 0 and one
- * line on standard error when the file cannot be written. */
+ * QUORVAN_RECORD does: a frame at every retrace where the picture changed,
+ * with its delay. A recording that runs is completed first; NULL completes
+ * and closes it. The file appears when the recording is complete (at the
+ * latest when the program ends). 0 and one line on standard error when the
+ * file cannot be written. */
 QV_API int qv_machine_record(const char *path);
 
 /* ---- the live monitor, the retrace clock and input ----------------------
@@ -117,42 +132,79 @@ QV_API int qv_machine_record(const char *path);
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
- * in real time; headless the emulated clock skips ahead instead of sleeping. */
+ * in real time; headless the emulated clock skips ahead instead of sleeping.
+ * A program that waits (here, or by polling port 3DAh) is shown as it stands
+ * at its waits, so a frame never catches it halfway through its changes; one
+ * that has not waited for two frames is shown wherever it is. */
 QV_API void qv_machine_wait_retrace(void);
 /* Vertical retraces since power-on. */
 QV_API uint64_t qv_machine_retrace_count(void);
 
-/* Registers for qv_machine_int86, laid out like the DOS compilers' union REGS;
- * es and ds are segment values (real-mode interrupts) or selectors (DPMI). */
+/* Registers for qv_machine_int86, laid out like the DOS compilers' union REGS
+ * (as quorvan/dos.h uses them); es and ds are segment values (real-mode
+ * interrupts) or selectors (DPMI). After the call cflag is the carry flag and
+ * flags holds all flags (bit 0 carry, bit 6 zero), like the flags member
+ * that some DOS compilers add to union REGS. */
 typedef union QV_REGS {
     struct {
         uint32_t eax, ebx, ecx, edx, esi, edi;
         uint32_t cflag;
         uint16_t es, ds;
+        uint32_t flags;
     } x;
     struct {
         uint16_t ax, _ax, bx, _bx, cx, _cx, dx, _dx, si, _si, di, _di;
         uint32_t cflag;
         uint16_t es, ds;
+        uint16_t flags, _flags;
     } w;
     struct {
         uint8_t al, ah, _a[2], bl, bh, _b[2], cl, ch, _c[2], dl, dh, _d[2];
     } h;
 } QV_REGS;
 
-/* Interrupt `vector` as a DOS-extender program issues it: 10h video BIOS and
- * VBE, 16h keyboard, 31h DPMI, 33h mouse driver. Returns 1 when the vector is
- * served; an unsupported one gets one line on standard error (once) and
- * leaves the registers unchanged. cflag reports a DPMI failure (carry). */
+/* Interrupt `vector` as a DOS-extender program issues it. Returns 1 when the
+ * vector is served; an unsupported one gets one line on standard error (once
+ * per vector) and leaves the registers unchanged, returning 0.
+ *
+ * 10h  video BIOS and VBE; ES:DI is a real-mode segment:offset (a block
+ *      from DPMI 0100h; reach it with qv_machine_linear(segment * 16, size)).
+ * 16h  keyboard BIOS: 00h/10h wait for a key and take it (AX = scan code in
+ *      AH, character in AL); 01h/11h look at the next key: ZF (bit 6 of
+ *      flags) clear and AX = the key, or ZF set and AX = 0000h when none is
+ *      waiting; 02h AL = shift flags; 12h AX = extended shift flags; 05h
+ *      stores CX. 00h/01h give keys as the original keyboard had them (no
+ *      F11/F12, grey keys without E0h); 10h/11h give all. With a window a
+ *      read waits for a key; headless, where no key can ever come, a read of
+ *      an empty buffer returns AX = 0000h at once. Num Lock is on at
+ *      power-on; Ctrl+Break (or Ctrl+Pause) leaves 0000h in the buffer and
+ *      is the library's Ctrl-Break.
+ * 31h  DPMI: 0000h-0008h descriptors, 0100h/0101h conventional memory,
+ *      0300h simulate a real-mode interrupt (ES:EDI a selector:offset of the
+ *      50-byte real-mode call structure, for example a block from 0100h or
+ *      qv_machine_client_selector() memory), 0400h version, 0800h map a
+ *      physical address, 0900h-0902h interrupt flag. Failure: carry set,
+ *      AX = the DPMI error code (8001h for a function not offered).
+ * 33h  mouse driver: 00h/21h reset, 01h/02h show/hide (a counter only: the
+ *      driver draws no cursor), 03h position and buttons, 04h set position,
+ *      05h/06h press/release counts, 07h/08h range, 0Bh motion in mickeys,
+ *      0Fh mickeys per 8 pixels. Positions are in the driver's virtual
+ *      screen: 640 x 200 in 80 x 25 text (multiples of 8) and in mode 13h
+ *      (x 0-639, twice the pixel), the picture's own pixels in VBE modes;
+ *      every mode set and reset makes that whole screen the range. The
+ *      position follows the host pointer; at the default ratios one virtual
+ *      pixel is 1 mickey horizontally and 2 vertically. */
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
- * 3C0h/3C1h, CRTC 3D4h/3D5h, Input Status 3DAh). Unsupported ports: one line
- * on standard error once, reads give FFh. */
+ * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * Unsupported ports: one line on standard error once per port, reads give
+ * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
 QV_API void qv_machine_outp(uint16_t port, uint8_t value);
 /* The host pointer behind `size` bytes at linear address `address`
- * (conventional memory, a mapped frame buffer), or NULL where nothing backs
- * all of it. */
+ * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
+ * client selector memory), or NULL where nothing backs all of it, and for
+ * size 0. */
 QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
 
 /* Host input, as the window and the web page deliver it. A key is a PC

@@ -57,6 +57,14 @@ void SHOWCURS(void) {
     int32_t right = drawX + w >= s.logicalWidth ? s.logicalWidth - 1 : drawX + w;
     int32_t bottom = drawY + h >= s.logicalHeight ? s.logicalHeight - 1 : drawY + h;
 
+    // Left and top lie in 0..32767, and so do right and bottom whenever the
+    // rectangle is not empty. An empty one (made so by a negative screen or
+    // sprite size) may reach so far left or up that its 16-bit corners or
+    // width would wrap into a wide rectangle: it is kept within 32767 of its
+    // start, still empty.
+    right = std::max(right, left - 32768);
+    bottom = std::max(bottom, top - 32768);
+
     // The save buffer is never overrun: a rectangle of more than 1020 pixels
     // keeps its full width and as many of its top lines as fit, and the sprite
     // is drawn on those lines only, so hiding restores all it covered.

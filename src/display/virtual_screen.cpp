@@ -36,6 +36,14 @@ void programLineCompare(int16_t line) {
     replaceCrtcBit(kCrtcMaxScanLine, 0x40, (l & 0x200) != 0);
 }
 
+// VGA shows displayed lines 0 to L from the display start and lines L + 1
+// onward from offset 0, so a status area of n lines needs L = height - n - 1.
+// A status area as tall as the screen or taller keeps height - n.
+int16_t statusLineCompare(int16_t screenHeight, int16_t status) {
+    if (status > 0 && status < screenHeight) return sub16(sub16(screenHeight, status), 1);
+    return sub16(screenHeight, status);
+}
+
 }  // namespace quorvan
 
 using namespace quorvan;
@@ -57,7 +65,7 @@ void SETVIRTUAL(int16_t width, int16_t height, int16_t status) {
     if (status > 0) {
         s.statusOn = 1;
         s.statusLines = status;
-        programLineCompare(sub16(s.screenHeight, status));
+        programLineCompare(statusLineCompare(s.screenHeight, status));
         SCROLLTO(0, status);
     } else {
         s.statusOn = 0;
@@ -77,7 +85,7 @@ void STATUSLINE(uint8_t on) {
     LibraryState& s = state();
     if (on) {
         s.statusOn = 1;
-        programLineCompare(sub16(s.screenHeight, s.statusLines));
+        programLineCompare(statusLineCompare(s.screenHeight, s.statusLines));
     } else {
         s.statusOn = 0;
     }

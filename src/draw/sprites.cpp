@@ -4,6 +4,7 @@
 // that fall inside the clip rectangle, then each destination row cut to the
 // memory behind the video selector. Inside the loop only the select between
 // source and screen bytes remains, done by the fastest row form the CPU has.
+#include "draw/block_overlap.h"
 #include "draw/sprite_drawing.h"
 #include "draw/sprite_rows.h"
 #include "draw/video_memory.h"
@@ -40,6 +41,21 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
     const uint32_t destination = static_cast<uint32_t>(static_cast<uint64_t>(first));
     // The full offset of the first source pixel, so sprites beyond 64 KB work.
     const uint8_t* source = sprite + 4 + static_cast<size_t>(skipY) * static_cast<size_t>(w) + static_cast<size_t>(skipX);
+    // A sprite that lies in the memory it is drawn into, across the rows it
+    // writes, is drawn byte by byte: each source byte read when its turn
+    // comes, as the plain reading has it, whatever the vector forms read
+    // ahead.
+    const size_t sourceBytes = (static_cast<size_t>(rows) - 1) * static_cast<size_t>(w) + static_cast<size_t>(cols);
+    if (blockMeetsRows(video, destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows),
+                       video.bytesPerLine(), source, sourceBytes)) {
+        video.forEachRow(destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows), video.bytesPerLine(),
+                         [&](uint64_t row, Run run) {
+                             const uint8_t* from = source + row * static_cast<uint64_t>(w);
+                             for (uint32_t i = 0; i < run.count; ++i)
+                                 if (const uint8_t v = from[i]; v != 0) run.pixels[i] = v;
+                         });
+        return;
+    }
     drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
                    static_cast<uint32_t>(rows));
 }

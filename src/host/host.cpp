@@ -1,22 +1,37 @@
 #include "host/host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "platform/emulated/scanout.h"
+#include "present/gif_recorder.h"
+#include "present/screenshot_presenter.h"
 #include "present/window.h"
 
 namespace quorvan::host {
 
+namespace {
+
+// Made on first use and destroyed by the library's unload handler, which may
+// run after static destructors.
+Host* g_instance = nullptr;
+
+}  // namespace
+
 Host& Host::instance() {
-    // Never destroyed: the library's unload handler may run after static
-    // destructors.
-    static Host* host = new Host();
-    return *host;
+    if (!g_instance) g_instance = new Host();
+    return *g_instance;
 }
 
-Host::~Host() { stopTicker(); }
+void Host::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+Host::~Host() {
+    ticker_.stop();
+    if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
+}
 
 void Host::attach(emulated::EmulatedPc* pc) {
     {
@@ -37,6 +52,47 @@ void Host::machineReleased(emulated::EmulatedPc& pc) {
 void Host::applySettings(const HostSettings& settings) {
     settings_ = settings;
     if (settings.window) openWindow();
+    if (!settings.screenshot.empty()) startScreenshots(settings.screenshot);
+    if (!settings.record.empty()) record(settings.record.c_str());
+}
+
+void Host::startScreenshots(const std::string& target) {
+    std::string error;
+    std::unique_ptr<present::Presenter> screenshots = present::openScreenshots(target, error);
+    if (!screenshots) {
+        std::fprintf(stderr, "QUORVAN: QUORVAN_SCREENSHOT=\"%s\" cannot be written (%s); no screenshot will be taken.\n",
+                     target.c_str(), error.c_str());
+        return;
+    }
+    addPresenter(std::move(screenshots));
+}
+
+bool Host::record(const char* path) {
+    if (finished_) return false;
+    // The recording before is complete before the next one opens, which may
+    // well be the same file.
+    removePresenter(recording_);
+    recording_ = nullptr;
+    if (!path) return true;
+    std::string error;
+    std::unique_ptr<present::Presenter> recording = present::openRecording(path, error);
+    if (!recording) {
+        std::fprintf(stderr, "QUORVAN: cannot record to %s (%s).\n", path, error.c_str());
+        return false;
+    }
+    recording_ = recording.get();
+    addPresenter(std::move(recording));
+    return true;
+}
+
+void Host::removePresenter(present::Presenter* presenter) {
+    for (auto it = presenters_.begin(); it != presenters_.end(); ++it) {
+        if (it->get() != presenter) continue;
+        emulated::Snapshot none;
+        (*it)->finish(pc_ ? snapshotOf(*pc_) : none);
+        presenters_.erase(it);
+        return;
+    }
 }
 
 bool Host::openWindow() {
@@ -55,7 +111,7 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    startTicker();
+    if (tickerWanted_) ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());
@@ -79,6 +135,7 @@ void Host::onRetrace(emulated::EmulatedPc& pc) {
     if (presenters_.empty() || finished_) return;
     const emulated::Snapshot& s = snapshotOf(pc);
     for (const auto& p : presenters_) p->frame(s);
+    ticker_.framePresented();
 }
 
 void Host::onWake(emulated::EmulatedPc& pc) {
@@ -109,33 +166,28 @@ bool Host::waitForInput(emulated::EmulatedPc& pc) {
 void Host::finish() {
     if (finished_) return;
     finished_ = true;
-    stopTicker();
+    ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
-    if (pc && !presenters_.empty()) {
-        const emulated::Snapshot& last = snapshotOf(*pc);
+    if (!presenters_.empty()) {
+        // Without a machine the presenters complete what they have.
+        emulated::Snapshot none;
+        const emulated::Snapshot& last = pc ? snapshotOf(*pc) : none;
         for (const auto& p : presenters_) p->finish(last);
     }
     presenters_.clear();
+    recording_ = nullptr;
+}
+
+void Host::pictureSaved(const char* path) {
+    emulated::EmulatedPc* pc = pc_;
+    if (!pc || presenters_.empty() || finished_) return;
+    const emulated::Snapshot& s = snapshotOf(*pc);
+    for (const auto& p : presenters_) p->pictureSaved(s, path);
 }
 
 void Host::wakeMachine() {
     std::lock_guard lock(machineMutex_);
     if (pc_) pc_->wake();
-}
-
-void Host::startTicker() {
-    if (tickerRunning_.exchange(true)) return;
-    ticker_ = std::thread([this] {
-        while (tickerRunning_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            wakeMachine();
-        }
-    });
-}
-
-void Host::stopTicker() {
-    if (!tickerRunning_.exchange(false)) return;
-    if (ticker_.joinable()) ticker_.join();
 }
 
 }  // namespace quorvan::host

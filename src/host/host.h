@@ -4,13 +4,13 @@
 // finishes every presenter when the program ends.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "host/host_settings.h"
+#include "host/ticker.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/snapshot.h"
 #include "present/presenter.h"
@@ -19,8 +19,17 @@ namespace quorvan::host {
 
 class Host final : public emulated::MachineObserver {
 public:
+    // The host of the loaded library. Tests may build hosts of their own.
     static Host& instance();
+    static void destroyInstance();
+    Host() = default;
+    // A host without the ticker, for tests that step the clock by hand and
+    // wake the machine themselves.
+    struct WakesByHand {};
+    explicit Host(WakesByHand) : tickerWanted_(false) {}
     ~Host() override;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
     // The library now runs on `pc`; null for a platform of another kind.
     void attach(emulated::EmulatedPc* pc);
@@ -32,9 +41,18 @@ public:
     bool openWindow();
     void addPresenter(std::unique_ptr<present::Presenter> presenter);
 
+    // Records the monitor to an animated GIF at `path`, completing the
+    // recording before it first; null completes the recording. False with one
+    // line on standard error when the file cannot be written.
+    bool record(const char* path);
+
     // Finishes every presenter with the final picture; later calls do
     // nothing. Runs when the program ends or the library is unloaded.
     void finish();
+
+    // The program saved the monitor picture to `path`; presenters hear of it
+    // with the picture saved.
+    void pictureSaved(const char* path);
 
     // Safe from any thread.
     void wakeMachine();
@@ -49,16 +67,17 @@ public:
     void machineReleased(emulated::EmulatedPc& pc) override;
 
 private:
-    Host() = default;
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
-    void startTicker();
-    void stopTicker();
+    void startScreenshots(const std::string& target);
+    // Finishes one presenter with the current picture and lets it go.
+    void removePresenter(present::Presenter* presenter);
 
     HostSettings settings_;
     std::vector<std::unique_ptr<present::Presenter>> presenters_;
     emulated::Snapshot snapshot_;
     bool windowOpen_ = false;
+    present::Presenter* recording_ = nullptr;
     bool finished_ = false;
 
     // The machine, also seen by the ticker and the presenters' threads
@@ -66,10 +85,10 @@ private:
     std::mutex machineMutex_;
     emulated::EmulatedPc* pc_ = nullptr;
 
-    // Wakes the machine every millisecond while presenters want frames, so
-    // that a program that never waits still shows each retrace.
-    std::thread ticker_;
-    std::atomic<bool> tickerRunning_{false};
+    // Wakes the machine while presenters want frames, so that a program
+    // that never waits still shows each retrace.
+    Ticker ticker_{[this] { wakeMachine(); }};
+    bool tickerWanted_ = true;
 };
 
 }  // namespace quorvan::host

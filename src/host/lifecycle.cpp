@@ -27,5 +27,6 @@ __attribute__((constructor)) static void quorvanLoaded() { quorvan::host::startF
 __attribute__((destructor)) static void quorvanUnloaded() {
     quorvan::host::Host::instance().finish();
     WEP(0);
+    quorvan::host::Host::destroyInstance();
     quorvan::releaseMachine();
 }

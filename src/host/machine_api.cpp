@@ -7,6 +7,7 @@
 
 #include "frame/startup.h"
 #include "host/host.h"
+#include "platform/emulated/client_interface.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 #include "present/png_writer.h"
@@ -25,6 +26,7 @@ MachineConfig toMachineConfig(const QV_MACHINE_CONFIG& c) {
     m.heapLimited = c.heap_limited != 0;
     m.heapLimit = c.heap_limit;
     m.echoConsoleToStdout = c.echo_console != 0;
+    m.strictDpmi = c.strict_dpmi != 0;
     return m;
 }
 
@@ -35,6 +37,7 @@ void fromMachineConfig(const MachineConfig& m, QV_MACHINE_CONFIG* c) {
     c->heap_limited = m.heapLimited ? 1 : 0;
     c->heap_limit = m.heapLimit;
     c->echo_console = m.echoConsoleToStdout ? 1 : 0;
+    c->strict_dpmi = m.strictDpmi ? 1 : 0;
 }
 
 bool validConfig(const QV_MACHINE_CONFIG& c) {
@@ -73,6 +76,7 @@ int qv_machine_get_config(QV_MACHINE_CONFIG* config) {
 
 uint8_t* qv_machine_video_memory(uint32_t* size) {
     if (!pc()) return nullptr;
+    pc()->bios().syncBankWindow();  // what a banked program drew through A000h
     if (size) *size = static_cast<uint32_t>(pc()->memory().video.size());
     return pc()->memory().video.data();
 }
@@ -91,7 +95,12 @@ uint8_t qv_machine_crtc_register(uint8_t index) { return pc() ? pc()->crtc().reg
 int qv_machine_display(QV_DISPLAY_STATE* display) {
     if (!pc() || !display) return 0;
     const DisplayState& d = pc()->bios().display();
-    display->graphics = d.kind == DisplayKind::Text ? 0 : d.kind == DisplayKind::Graphics13h ? 1 : 2;
+    switch (d.kind) {
+        case DisplayKind::Text: display->graphics = 0; break;
+        case DisplayKind::Graphics13h: display->graphics = 1; break;
+        case DisplayKind::Vbe: display->graphics = 2; break;
+        case DisplayKind::BiosGraphics: display->graphics = 3; break;
+    }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
     display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
     display->width = d.width;
@@ -168,10 +177,13 @@ int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t*
 int qv_machine_save_png(const char* path) {
     if (!pc() || !path) return 0;
     std::string error;
-    if (!present::writePng(path, scanout(*pc()), error)) {
+    Snapshot picture;
+    takeSnapshot(*pc(), picture);
+    if (!present::writeSnapshotPng(path, picture, error)) {
         std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
         return 0;
     }
+    host::Host::instance().pictureSaved(path);
     return 1;
 }
 
@@ -181,19 +193,49 @@ void qv_machine_wait_retrace(void) {
     if (pc()) pc()->waitForRetrace();
 }
 
-int qv_machine_record(const char* /*path*/) { return 0; }
+int qv_machine_record(const char* path) { return host::Host::instance().record(path) ? 1 : 0; }
 
-uint64_t qv_machine_retrace_count(void) { return pc() ? pc()->clock().retraceCount() : 0; }
-
-int qv_machine_int86(int /*vector*/, QV_REGS* /*regs*/) { return 0; }
-
-uint8_t qv_machine_inp(uint16_t port) { return pc() ? pc()->inPort(port) : 0xFF; }
-
-void qv_machine_outp(uint16_t port, uint8_t value) {
-    if (pc()) pc()->outPort(port, value);
+// A program that spins on the count waits in its own way: the machine looks
+// at its clock here too, so frames are shown (and, in the browser, the page
+// gets its turn) while it spins.
+uint64_t qv_machine_retrace_count(void) {
+    if (!pc()) return 0;
+    pc()->poll();
+    return pc()->clock().retraceCount();
 }
 
-void* qv_machine_linear(uint32_t /*address*/, uint32_t /*size*/) { return nullptr; }
+int qv_machine_int86(int vector, QV_REGS* regs) {
+    if (!pc() || !regs) return 0;
+    ClientRegs r;
+    r.eax = regs->x.eax;
+    r.ebx = regs->x.ebx;
+    r.ecx = regs->x.ecx;
+    r.edx = regs->x.edx;
+    r.esi = regs->x.esi;
+    r.edi = regs->x.edi;
+    r.es = regs->x.es;
+    r.ds = regs->x.ds;
+    if (!clientInterrupt(*pc(), vector, r)) return 0;
+    regs->x.eax = r.eax;
+    regs->x.ebx = r.ebx;
+    regs->x.ecx = r.ecx;
+    regs->x.edx = r.edx;
+    regs->x.esi = r.esi;
+    regs->x.edi = r.edi;
+    regs->x.es = r.es;
+    regs->x.ds = r.ds;
+    regs->x.flags = r.flags;
+    regs->x.cflag = r.flags & kCarryFlag;
+    return 1;
+}
+
+uint8_t qv_machine_inp(uint16_t port) { return pc() ? clientInPort(*pc(), port) : 0xFF; }
+
+void qv_machine_outp(uint16_t port, uint8_t value) {
+    if (pc()) clientOutPort(*pc(), port, value);
+}
+
+void* qv_machine_linear(uint32_t address, uint32_t size) { return pc() ? clientLinear(*pc(), address, size) : nullptr; }
 
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     if (pc()) pc()->keyEvent({scan_code, pressed != 0});

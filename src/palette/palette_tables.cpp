@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/block_overlap.h"
 #include "frame/library_state.h"
 #include "palette/color_matching.h"
 #include "palette/dac_access.h"
@@ -53,7 +54,16 @@ void SETUSERPAL(const void* colors, int16_t n) {
     // The table holds 256 colours: n above 255 installs all of them, n below
     // -1 installs none.
     const int count = std::clamp<int>(n + 1, 0, 256);
-    if (count > 0) std::memcpy(s.userPalette, colors, static_cast<size_t>(count) * sizeof(PaletteEntry));
+    const size_t bytes = static_cast<size_t>(count) * sizeof(PaletteEntry);
+    uint8_t* to = reinterpret_cast<uint8_t*>(s.userPalette);
+    const uint8_t* from = static_cast<const uint8_t*>(colors);
+    if (draw::rangesOverlap(to, bytes, from, bytes)) {
+        // A block over the user palette itself: one byte after the other, a
+        // later byte reading what an earlier one wrote.
+        for (size_t i = 0; i < bytes; ++i) to[i] = from[i];
+    } else if (count > 0) {
+        std::memcpy(to, from, bytes);
+    }
     s.lastUserColor = n;
     palette::matchUserColors(count);
 }

@@ -73,6 +73,10 @@ void recolorWith(RecolorKernel kernel, uint8_t* bytes, size_t count, const uint8
     recolorPortable(bytes, count, table);
 }
 
+void recolorInOrder(uint8_t* bytes, size_t count, const uint8_t (&table)[256]) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = table[bytes[i]];
+}
+
 void recolor(uint8_t* bytes, size_t count, const uint8_t (&table)[256]) {
     static const RecolorKernel best =
         recolorKernelAvailable(RecolorKernel::Avx2) ? RecolorKernel::Avx2 : RecolorKernel::Portable;

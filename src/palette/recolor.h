@@ -10,6 +10,10 @@ namespace quorvan::palette {
 // this machine runs.
 void recolor(uint8_t* bytes, size_t count, const uint8_t (&table)[256]);
 
+// The same one byte after the other, each looked up in the table as it
+// stands at that byte's turn: for bytes that overlap the table itself.
+void recolorInOrder(uint8_t* bytes, size_t count, const uint8_t (&table)[256]);
+
 // The forms: one lookup per byte, and 32 bytes at a time with AVX2
 // (available where the machine has it). Same bytes.
 enum class RecolorKernel { Portable, Avx2 };

@@ -53,7 +53,7 @@ static_assert(offsetof(VbeInfoBlock, totalMemory) == 18);
 
 // VBE 4F01h mode information, 256 bytes.
 struct ModeInfoBlock {
-    uint16_t modeAttributes;  // bit 0 supported, bit 4 graphics, bit 7 linear frame buffer
+    uint16_t modeAttributes;  // bit 0 supported, bit 4 graphics, bit 7 linear frame buffer, bit 10 triple buffering
     uint8_t winAAttributes;
     uint8_t winBAttributes;
     uint16_t winGranularity;  // KB
@@ -113,6 +113,7 @@ inline constexpr uint16_t kModeSupported = 0x0001;
 inline constexpr uint16_t kModeColor = 0x0008;
 inline constexpr uint16_t kModeGraphics = 0x0010;
 inline constexpr uint16_t kModeLinearFrameBuffer = 0x0080;
+inline constexpr uint16_t kModeTripleBuffering = 0x0400;  // VBE 3.0: 4F07h 02h and 04h
 
 // Mode number flags of 4F02h.
 inline constexpr uint16_t kVbeLinearFrameBuffer = 0x4000;

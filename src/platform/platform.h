@@ -105,7 +105,8 @@ public:
     // Ends the client program with `exitCode`. Never returns.
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
 
-    // Files: a handle >= 0, or -1 when the file cannot be opened.
+    // Files: a handle >= 0, or -1 when the file cannot be opened or is not a
+    // regular file.
     virtual int fileOpen(const char* name) = 0;
     // Sets the position; false on failure. A position beyond the end is fine.
     virtual bool fileSeek(int handle, uint32_t position) = 0;

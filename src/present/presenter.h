@@ -23,6 +23,10 @@ public:
     // windows closed here. Called once.
     virtual void finish(const emulated::Snapshot& /*last*/) {}
 
+    // The program saved the monitor picture, `shown`, to the file `path`:
+    // a page shows it and lists it.
+    virtual void pictureSaved(const emulated::Snapshot& /*shown*/, const char* /*path*/) {}
+
     // Host input that arrived since the previous call goes to `sink`.
     virtual void deliverInput(emulated::InputSink& /*sink*/) {}
 

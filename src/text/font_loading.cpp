@@ -5,6 +5,7 @@
 
 #include "frame/fatal_error.h"
 #include "frame/library_state.h"
+#include "frame/return_address.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -29,7 +30,7 @@ void readBlock(Platform& pc, int handle, std::span<uint8_t> bytes) {
 // Glyph memory from the run-time heap. Kept out of line so that a heap
 // overflow reports the address of the call inside LOADFONT.
 [[gnu::noinline]] uint8_t* allocateGlyphs(uint32_t size) {
-    return static_cast<uint8_t*>(runtime::heapAllocate(size, __builtin_return_address(0)));
+    return static_cast<uint8_t*>(runtime::heapAllocate(size, QUORVAN_RETURN_ADDRESS()));
 }
 
 // The next free slot, or the program ends because all ten are taken.

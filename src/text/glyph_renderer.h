@@ -4,7 +4,9 @@
 // to the columns clipX1..clipX2 (both included); all cellHeight rows are
 // written from row y down. Row r of the glyph is the little-endian 32-bit
 // word at its first byte, two bits per column, so columns from 16 on are
-// transparent. Glyph bytes beyond the font's 224 * bytesPerGlyph bytes of
+// transparent; in a cell wider than 16 columns every column of the row shows
+// (a font can only hold such a cell to be seen whole), and columns past the
+// row are transparent. Glyph bytes beyond the font's 224 * bytesPerGlyph bytes of
 // glyph data are never read and count as 0, and every destination row is cut
 // to the memory of the video selector. Clipping is settled once per glyph;
 // a glyph whose row words and pixels all lie in range takes the fast path,
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "draw/video_memory.h"
 #include "frame/int16.h"
@@ -47,13 +50,20 @@ inline uint32_t clampedGlyphWord(const uint8_t* glyphs, uint32_t size, uint32_t 
     return word;
 }
 
+// The glyph columns that can show: the 16 of the row word, or in a cell
+// wider than 16 columns the cell's own columns (cellWidth rounded down to 4).
+inline uint32_t shownColumns(const FontHeader& header) {
+    const uint32_t rowColumns = header.cellWidth / 4u * 4u;
+    return rowColumns > 16 ? rowColumns : 16;
+}
+
 // The columns of one glyph that the clip rectangle lets through: glyph
 // columns skip .. skip + columns - 1 go to screen columns start onwards.
 struct GlyphCut {
     bool visible;      // false: the glyph writes nothing
-    uint32_t skip;     // glyph columns cut away at the left (below 16)
+    uint32_t skip;     // glyph columns cut away at the left (below the shown columns)
     int32_t start;     // first screen column written
-    uint32_t columns;  // columns written, 1..16 - skip
+    uint32_t columns;  // columns written, 1..shownColumns - skip
 };
 
 // Horizontal clipping of the glyph of `code` at x, settled before any pixel.
@@ -70,16 +80,74 @@ inline GlyphCut cutGlyph(const GlyphCanvas& canvas, int16_t x, uint8_t code) {
     int32_t width = advance - skip;
     if (start + width - 1 > right) width = right - start + 1;
     if (width <= 0 || header.cellHeight == 0) return {};
-    // Columns from 16 on are transparent: they need no visit.
-    if (skip >= 16) return {};
-    uint32_t columns = static_cast<uint32_t>(width < 16 - skip ? width : 16 - skip);
+    // Columns past the shown ones are transparent: they need no visit.
+    const int32_t shown = static_cast<int32_t>(shownColumns(header));
+    if (skip >= shown) return {};
+    uint32_t columns = static_cast<uint32_t>(width < shown - skip ? width : shown - skip);
     return {true, static_cast<uint32_t>(skip), start, columns};
+}
+
+// The glyph columns from `column` on of the row that begins `rowStart` bytes
+// into the glyph data, the first of them in the lowest two bits; 16 of them,
+// with bytes beyond the glyph data as 0.
+inline uint32_t glyphColumnsFrom(const uint8_t* glyphs, uint32_t size, uint32_t rowStart, uint32_t column) {
+    const uint32_t at = rowStart + column / 4u;
+    const uint64_t low = clampedGlyphWord(glyphs, size, at);
+    const uint64_t high = clampedGlyphWord(glyphs, size, at + 4);
+    return static_cast<uint32_t>((low | high << 32) >> (2u * (column % 4u)));
+}
+
+// A glyph of a cell wider than 16 columns: each row in pieces of 16 columns.
+template <TextColors Colors>
+void drawWideGlyph(const GlyphCanvas& canvas, const GlyphCut& cut, int16_t y, uint8_t code) {
+    const FontHeader& header = canvas.font->header;
+    const LibraryState& s = state();
+    const GlyphInk ink{s.fontColor1, s.fontColor3, s.fontColor2};
+    const WideInk wide(ink);
+    const uint32_t rows = header.cellHeight;
+    const uint32_t rowBytes = header.cellWidth / 4u;
+    const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
+    const uint8_t* glyphs = canvas.font->glyphs;
+    const draw::VideoMemory& memory = canvas.memory;
+    const uint32_t stride = memory.bytesPerLine();
+    const uint32_t first = draw::pixelOffset(wrap16(cut.start), y, stride);
+    // Fast path: each piece's 8 bytes lie in the glyph data (the last row's
+    // last piece starts in its last byte) and every row in memory.
+    const bool glyphInside = uint64_t{glyphStart} + uint64_t{rows} * rowBytes + 7 <= canvas.glyphBytes;
+    const bool targetInside = uint64_t{first} + uint64_t{rows - 1} * stride + cut.columns <= memory.bytes().size();
+    if (glyphInside && targetInside) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* row = glyphs + glyphStart + r * rowBytes;
+            uint8_t* target = memory.bytes().data() + first + uint64_t{r} * stride;
+            for (uint32_t done = 0; done < cut.columns; done += 16) {
+                const uint32_t column = cut.skip + done;
+                uint64_t bits;
+                std::memcpy(&bits, row + column / 4u, 8);
+                const uint32_t count = cut.columns - done < 16 ? cut.columns - done : 16;
+                writeRowInside<Colors>(target + done, count, static_cast<uint32_t>(bits >> (2u * (column % 4u))), ink, wide);
+            }
+        }
+        return;
+    }
+    uint32_t offset = first;
+    for (uint32_t r = 0; r < rows; ++r, offset += stride) {
+        const draw::Run run = memory.cut(offset, cut.columns);
+        for (uint32_t done = 0; done < run.count; done += 16) {
+            const uint32_t word = glyphColumnsFrom(glyphs, canvas.glyphBytes, glyphStart + r * rowBytes, cut.skip + done);
+            const uint32_t count = run.count - done < 16 ? run.count - done : 16;
+            writeRowInside<Colors>(run.pixels + done, count, word, ink, wide);
+        }
+    }
 }
 
 template <TextColors Colors>
 void drawGlyph(const GlyphCanvas& canvas, int16_t x, int16_t y, uint8_t code) {
     const GlyphCut cut = cutGlyph(canvas, x, code);
     if (!cut.visible) return;
+    if (cut.skip + cut.columns > 16) {
+        drawWideGlyph<Colors>(canvas, cut, y, code);
+        return;
+    }
     const FontRecord* font = canvas.font;
     const FontHeader& header = font->header;
     const uint32_t skip = cut.skip;

@@ -247,6 +247,7 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     const uint32_t rows = header.cellHeight;
     const uint32_t rowBytes = header.cellWidth / 4u;
     if (rows == 0) return true;  // glyphs without rows draw nothing
+    if (shownColumns(header) > 16) return false;  // the tile holds 16 columns a glyph
 
     if (forms.packed && drawPackedString<Colors>(canvas, x, y, chars, count, gap, *forms.packed)) return true;
 

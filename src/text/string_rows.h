@@ -7,6 +7,8 @@
 // same bytes as drawing glyph after glyph only while no two glyphs share a
 // column and the span is one run in memory, so the string is left to the
 // per-glyph path (nothing drawn here) when
+// - the font's cell is wider than 16 columns (glyphs may show more than the
+//   16 columns a tile holds),
 // - a glyph starts left of the end of the previous visible glyph (x wrapped
 //   in 16 bits, so a later glyph may land on an earlier one),
 // - the span crosses from column -1 to column 0, which the address rule

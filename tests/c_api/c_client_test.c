@@ -27,7 +27,16 @@ static void check(int ok, const char *what) {
     if (!ok) ++failures;
 }
 
+/* QV_STR gives a length byte, then the characters. */
+static void checkLengthPrefixedStrings(void) {
+    const uint8_t *hello = QV_STR("Hello");
+    const uint8_t *empty = QV_STR("");
+    check(hello[0] == 5 && memcmp(hello + 1, "Hello", 5) == 0, "QV_STR(\"Hello\") is 5, then Hello");
+    check(empty[0] == 0, "QV_STR(\"\") is one zero byte");
+}
+
 int main(void) {
+    checkLengthPrefixedStrings();
     void *library = dlopen(QUORVAN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         printf("FAILED: dlopen: %s\n", dlerror());

@@ -121,7 +121,7 @@ TEST(GetModeInfo, DescribesEveryStandardMode) {
 TEST(GetModeInfo, UnknownModeLeavesTheFreshBlockAsTheFirmwareLeftIt) {
     startMachine();
     GETMODEINFO(0x101);
-    GETMODEINFO(0x155);
+    GETMODEINFO(0x17F);  // no such mode
     EXPECT_EQ(state().physBase, 0u);
     EXPECT_EQ(state().bytesPerLine, 0u);
 }

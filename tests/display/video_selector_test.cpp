@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "quorvan.h"
 #include "quorvan/machine.h"
@@ -90,13 +91,18 @@ public:
 TEST(CreateVSeg, OneBelWhenTheBaseCannotBeSet) {
     BaseCannotBeSet& host = startRecordedMachine<BaseCannotBeSet>();
     setUpMode(0x101, 640, 480);
+    const std::vector<uint8_t> conventional = testing::machineOf(host).memory().conventional;
     uint16_t selector = CREATEVSEG();
-    EXPECT_NE(selector, 0);
     EXPECT_EQ(testing::consoleText(testing::machineOf(host)), "\a");
     EXPECT_EQ(state().videoSize, 307200u);
-    EXPECT_EQ(state().videoSelector, selector);
-    // The selector still has base 0 and now limit 307200: conventional memory.
-    EXPECT_EQ(platform().resolveSelector(selector).size(), 307201u);
+    // A fresh selector has base 0: with the screen's size as its limit it
+    // would cover conventional memory. Drawing goes nowhere instead.
+    EXPECT_EQ(selector, 0);
+    EXPECT_EQ(state().videoSelector, 0);
+    EXPECT_EQ(host.callsOf("dpmi0008").size(), 0u);
+    SETCOL(0xAB);
+    CLEAR();
+    EXPECT_TRUE(testing::machineOf(host).memory().conventional == conventional);
 }
 
 TEST(CreateVSeg, PendingBreakEndsTheProgramAtTheBel) {
@@ -125,6 +131,56 @@ TEST(CreateVSeg, AFailedMappingGivesASelectorWithNoMemory) {
         uint16_t selector = CREATEVSEG();
         EXPECT_EQ(state().linearBase, 0xE0000000u) << c.name;
         EXPECT_TRUE(platform().resolveSelector(selector).empty()) << c.name;
+    }
+}
+
+// Without a mapping of the frame buffer (no address from VBE 1.2, no mode
+// information yet, a mode the firmware does not know) the video selector has
+// no memory behind it: drawing changes nothing anywhere in the machine until
+// a mapping succeeds.
+TEST(CreateVSeg, DrawingAfterAFailedMappingTouchesNothing) {
+    struct Case {
+        const char* name;
+        uint16_t vbeVersion;
+        uint16_t infoMode;  // 0: no GETMODEINFO
+    };
+    const Case cases[] = {
+        {"VBE 1.2 gives no frame-buffer address", 0x0102, 0x101},
+        {"no mode information yet", 0x0200, 0},
+        {"an unknown mode", 0x0200, 0x1FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulated::MachineConfig config = testing::quietConfig();
+        config.vbeVersion = c.vbeVersion;
+        emulated::EmulatedPc& pc = startMachine(config);
+        SETVESAMODE(0x4101);
+        if (c.infoMode) GETMODEINFO(c.infoMode);
+        SETPARAMS(640, 480);
+        const std::vector<uint8_t> conventional = pc.memory().conventional;
+        const std::vector<uint8_t> video = pc.memory().video;
+        uint16_t selector = CREATEVSEG();
+        EXPECT_EQ(selector, 0);
+        EXPECT_EQ(GETVSEG(), 0);
+        EXPECT_EQ(state().videoSize, 307200u);
+        EXPECT_TRUE(platform().resolveSelector(GETVSEG()).empty());
+        SETCOL(0xAB);
+        CLEAR();
+        BAR(0, 0, 639, 479);
+        std::vector<uint8_t> image(4 + 16 * 16, 7);
+        image[0] = 16;
+        image[2] = 16;
+        PUTIMAGE(0, 0, image.data());
+        PUTSPR(0, 0, image.data());
+        EXPECT_TRUE(pc.memory().conventional == conventional);
+        EXPECT_TRUE(pc.memory().video == video);
+
+        // A later mapping that succeeds draws again.
+        GETMODEINFO(0x101);
+        if (c.vbeVersion < 0x0200) continue;
+        EXPECT_NE(CREATEVSEG(), 0);
+        CLEAR();
+        EXPECT_EQ(pc.memory().video[1234], 0xAB);
     }
 }
 

@@ -74,7 +74,8 @@ TEST(SetVirtual, StatusLineProgramsTheLineCompare) {
         uint8_t reg18;
         bool overflowBit4, maxScanBit6;
     };
-    const Case cases[] = {{480, 20, 0xCC, true, false}, {768, 16, 0xF0, false, true}};
+    // L = screen height - status - 1: 459 (1CBh) and 751 (2EFh).
+    const Case cases[] = {{480, 20, 0xCB, true, false}, {768, 16, 0xEF, false, true}};
     for (const Case& c : cases) {
         RecordingPlatform& rec = startRecordedMachine();
         SETVESAMODE(c.screenHeight == 480 ? 0x4101 : 0x4105);
@@ -96,7 +97,7 @@ TEST(SetVirtual, StatusLineProgramsTheLineCompare) {
         qv_machine_display(&d);
         EXPECT_EQ(d.start_x, 0u);
         EXPECT_EQ(d.start_y, uint32_t(c.status));
-        EXPECT_EQ(d.line_compare, c.screenHeight - c.status);
+        EXPECT_EQ(d.line_compare, c.screenHeight - c.status - 1);
         // Ports: 18h written; 07h and 09h read, then written.
         std::vector<std::pair<std::string, uint32_t>> ports;
         for (const PlatformCall& p : rec.portAccesses()) ports.push_back({p.operation, p.a});
@@ -122,6 +123,27 @@ TEST(SetVirtual, NoStatusTouchesNoPortAndKeepsTheDisplayStart) {
         QV_DISPLAY_STATE d{};
         qv_machine_display(&d);
         EXPECT_EQ(d.start_y, 20u);
+    }
+}
+
+TEST(SetVirtual, LineCompareShowsExactlyTheStatusLines) {
+    struct Case {
+        const char* name;
+        int16_t status;
+        uint16_t lineCompare;
+    };
+    const Case cases[] = {{"one line", 1, 478},        {"twenty lines", 20, 459},
+                          {"all but one", 479, 0},     {"as tall as the screen", 480, 0},
+                          {"taller than the screen", 500, (480 - 500) & 0x3FF}};
+    for (const Case& c : cases) {
+        startIn640x480();
+        SETVIRTUAL(640, 960, c.status);
+        QV_DISPLAY_STATE d{};
+        qv_machine_display(&d);
+        EXPECT_EQ(d.line_compare, c.lineCompare) << c.name;
+        STATUSLINE(1);  // the same value again
+        qv_machine_display(&d);
+        EXPECT_EQ(d.line_compare, c.lineCompare) << c.name;
     }
 }
 
@@ -153,7 +175,7 @@ TEST(StatusLine, OnReprogramsTheSplitOffTouchesNothing) {
     EXPECT_EQ(rec.calls().size(), before);
     EXPECT_EQ(state().statusOn, 0);
     qv_machine_display(&d);
-    EXPECT_EQ(d.line_compare, 460);
+    EXPECT_EQ(d.line_compare, 459);
 
     rec.calls().clear();
     STATUSLINE(7);

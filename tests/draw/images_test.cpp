@@ -1,6 +1,8 @@
 // Image blocks: GETIMAGE and PUTIMAGE, unclipped and opaque.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +50,36 @@ TEST(GetImage, ReversedCornersWriteTheHeaderOnly) {
         EXPECT_EQ(blockWidth(buffer), c.width);
         EXPECT_EQ(blockHeight(buffer), c.height);
         EXPECT_EQ(std::count(buffer.begin() + 4, buffer.end(), 0xEE), 60);
+    }
+}
+
+TEST(GetImage, NoRectangleOutgrowsItsBlock) {
+    // Widths and heights are formed in 32 bits: corners reversed by more than
+    // 32767 give no pixels, nor does a rectangle more than 32767 wide; a size
+    // that 16 bits cannot hold reads -32768. The buffer is the header alone,
+    // so the sanitizers see any pixel written.
+    struct Case {
+        std::string name;
+        int16_t x1, y1, x2, y2, width, height;
+    } cases[] = {
+        {"x reversed by 60000", 30000, 10, -30000, 10, -32768, 1},
+        {"y reversed by 60000", 10, 30000, 10, -30000, 1, -32768},
+        {"x reversed by 65535", 32767, 0, -32768, 0, -32768, 1},
+        {"x reversed by 32767", 32767, 0, 0, 0, -32766, 1},
+        {"60001 wide", -30000, 0, 30000, 0, -32768, 1},
+        {"65536 high", 0, -32768, 0, 32767, 1, -32768},
+        {"32768 wide", -16384, 0, 16383, 0, -32768, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::span<uint8_t> video = startDrawingMachine();
+        fillPattern(video);
+        auto header = std::make_unique<uint8_t[]>(4);
+        GETIMAGE(c.x1, c.y1, c.x2, c.y2, header.get());
+        int16_t fields[2];
+        std::memcpy(fields, header.get(), 4);
+        EXPECT_EQ(fields[0], c.width);
+        EXPECT_EQ(fields[1], c.height);
     }
 }
 

@@ -98,6 +98,43 @@ TEST(ColorCube, RadiusBoundsThePasses) {
     }
 }
 
+// Entry 255 fills a cell in a late pass, when only a few cells are left
+// empty, and the cell still looks empty to the pass after it. Entry 255 at
+// (8, 8, 8), own cell (2, 2, 2); entries 0 to 36 on the cells whose largest
+// coordinate is 3, around the corner of cell 0; the rest on a lattice that
+// leaves no other cell empty after the first pass (the lattice's point
+// (1, 1, 1) inside that corner left out). Cell 0 is 2 from entry 255 and 3
+// from entry 0: entry 255 fills it in the second pass, entry 0 in the third.
+TEST(ColorCube, EntryTwoFiftyFiveFillsLookEmptyWhenFewCellsAreLeft) {
+    startMachine();
+    Palette p{};
+    int next = 0;
+    auto place = [&](int r, int g, int b) {
+        p[next++] = {static_cast<uint8_t>(4 * r), static_cast<uint8_t>(4 * g), static_cast<uint8_t>(4 * b)};
+    };
+    for (int r = 0; r <= 3; ++r)
+        for (int g = 0; g <= 3; ++g)
+            for (int b = 0; b <= 3; ++b)
+                if (std::max({r, g, b}) == 3) place(r, g, b);
+    ASSERT_EQ(next, 37);
+    const int lattice[] = {1, 4, 7, 10, 13, 15};
+    for (int r : lattice)
+        for (int g : lattice)
+            for (int b : lattice)
+                if (std::max({r, g, b}) > 3) place(r, g, b);
+    ASSERT_EQ(next, 252);
+    for (; next < 255; ++next) p[next] = p[251];
+    p[255] = {8, 8, 8};
+
+    const std::vector<uint8_t> cube = libraryCube(p, 255);
+    EXPECT_EQ(cube[0], 0);
+    EXPECT_EQ(cube[cellNumber(2, 2, 2)], 255);
+    uint8_t expected[4096];
+    reference::buildCube(p.data(), 255, expected);
+    EXPECT_EQ(expected[0], 0);
+    for (int cell = 0; cell < 4096; ++cell) ASSERT_EQ(cube[cell], expected[cell]) << cell;
+}
+
 TEST(ColorCube, ComponentsAboveSixtyThreeCountByTheirLowSixBits) {
     startMachine();
     std::mt19937 rng(21);

@@ -57,6 +57,7 @@ inline void scanReferenceText(emulated::Picture& p, emulated::EmulatedPc& pc, co
 
 // The whole picture, RGB24.
 inline emulated::Picture referenceScanout(emulated::EmulatedPc& pc) {
+    pc.bios().syncBankWindow();
     const emulated::DisplayState& d = pc.bios().display();
     emulated::Picture p;
     p.width = d.width;
@@ -70,6 +71,10 @@ inline emulated::Picture referenceScanout(emulated::EmulatedPc& pc) {
         case emulated::DisplayKind::Graphics13h:
             scanReferenceGraphics(p, pc.memory().conventional.data() + emulated::kGraphicsWindow, 0x10000, 320, 0,
                                   0x3FF, pc.dac());
+            break;
+        case emulated::DisplayKind::BiosGraphics:
+            // CGA and planar modes show index 0.
+            scanReferenceGraphics(p, nullptr, 0, 0, 0, 0x3FF, pc.dac());
             break;
         case emulated::DisplayKind::Text:
             scanReferenceText(p, pc, d);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ void outCrtc(EmulatedPc& pc, uint8_t index, uint8_t value) {
 
 // A random mode with random contents and registers; returns its description.
 std::string randomDisplay(EmulatedPc& pc, Random& random) {
-    const uint16_t modes[] = {0, 1, 2, 3, 7, 0x13, 0x100, 0x101, 0x103, 0x105, 0x107};
-    const uint16_t mode = modes[random.pick(0, 10)];
+    const uint16_t modes[] = {0,     1,     2,     3,     4,     7,     0x0D,  0x12,  0x13,  0x100,
+                              0x101, 0x103, 0x105, 0x107, 0x150, 0x151, 0x152, 0x153, 0x154, 0x155};
+    const uint16_t mode = modes[random.pick(0, std::size(modes) - 1)];
     std::string what = "mode " + std::to_string(mode);
     if (mode < 0x100) {
         interrupt10(pc, mode, 0);
@@ -76,9 +78,12 @@ std::string randomDisplay(EmulatedPc& pc, Random& random) {
         what += ", " + std::to_string(d.bytesPerLine) + " bytes per line, start (" + std::to_string(d.startX) + ", " +
                 std::to_string(d.startY) + "), line compare " + std::to_string(pc.crtc().lineCompare());
     }
-    // Random colours, and sometimes a pixel mask.
+    // Random colours, sometimes with the DAC at 8 bits (4F08h), and
+    // sometimes a pixel mask.
+    const bool eightBits = random.pick(0, 2) == 0;
+    if (eightBits) interrupt10(pc, 0x4F08, 0x0800);
     pc.outPort(0x3C8, 0);
-    for (int i = 0; i < 768; ++i) pc.outPort(0x3C9, static_cast<uint8_t>(random.pick(0, 63)));
+    for (int i = 0; i < 768; ++i) pc.outPort(0x3C9, static_cast<uint8_t>(random.pick(0, eightBits ? 255 : 63)));
     pc.outPort(0x3C6, random.pick(0, 2) == 0 ? random.byte() : 0xFF);
     return what;
 }

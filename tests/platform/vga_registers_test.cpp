@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/emulated/emulated_pc.h"
+#include "platform/emulated/scanout.h"
 #include "support/test_machine.h"
 
 namespace quorvan {
@@ -51,6 +52,37 @@ TEST(VgaDac, EveryLevelBecomesEightBitsByReplication) {
         EXPECT_EQ(emulated::VgaDac::to8Bit(static_cast<uint8_t>(v)), (v << 2) | (v >> 4));
     }
     EXPECT_EQ(emulated::VgaDac::to8Bit(63), 255);
+}
+
+// Fixed pairs, worked out by hand: the top two bits repeat below the six.
+TEST(VgaDac, ShownLevelsOfFixedPairs) {
+    struct Pair {
+        uint8_t dac, shown;
+    };
+    const Pair pairs[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {47, 190}, {62, 251}, {63, 255}};
+    EmulatedPc pc(testing::quietConfig());
+    RealModeCallRegs r{};
+    r.eax = 0x13;
+    pc.videoInterrupt(r);
+    pc.memory().conventional[emulated::kGraphicsWindow] = 7;  // the top left pixel
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(int{p.dac});
+        EXPECT_EQ(emulated::VgaDac::to8Bit(p.dac), p.shown);
+        // Red the level, green and blue from it, so each channel is seen.
+        const uint8_t levels[3] = {p.dac, static_cast<uint8_t>(63 - p.dac), p.dac};
+        pc.outPort(0x3C8, 7);
+        for (uint8_t level : levels) pc.outPort(0x3C9, level);
+        const emulated::Rgb shown = pc.dac().shown(7);
+        EXPECT_EQ(shown.red, p.shown);
+        EXPECT_EQ(shown.green, 255 - p.shown);
+        EXPECT_EQ(shown.blue, p.shown);
+        // And in the monitor picture.
+        const emulated::Picture picture = emulated::scanout(pc);
+        ASSERT_GE(picture.rgb.size(), 3u);
+        EXPECT_EQ(picture.rgb[0], p.shown);
+        EXPECT_EQ(picture.rgb[1], 255 - p.shown);
+        EXPECT_EQ(picture.rgb[2], p.shown);
+    }
 }
 
 TEST(VgaDac, ModeSetLoadsTheDefaultPalette) {

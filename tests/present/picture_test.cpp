@@ -68,11 +68,15 @@ TEST(Picture, PanningAndTheSplitScreen) {
     };
     EXPECT_TRUE(shows(0, 0, 7));
     EXPECT_TRUE(shows(1, 0, 20));
-    // Line 460 is the last of the main view (memory line 480); lines 461 on
-    // show memory from offset 0, unpanned: the status area.
-    EXPECT_TRUE(shows(100, 460, 480 & 0xFF));
-    EXPECT_TRUE(shows(0, 461, 0));
-    EXPECT_TRUE(shows(100, 479, 18));
+    // Lines 0-459 are the main view (memory lines 20-479); lines 460-479
+    // show memory from offset 0, unpanned: all 20 lines of the status area.
+    EXPECT_TRUE(shows(100, 459, 479 & 0xFF));
+    EXPECT_TRUE(shows(0, 460, 0));
+    EXPECT_TRUE(shows(100, 479, 19));
+    QV_DISPLAY_STATE d{};
+    qv_machine_display(&d);
+    EXPECT_EQ(d.line_compare, 459);
+    EXPECT_EQ(qv_machine_crtc_register(0x18), 0xCB);
 }
 
 TEST(Picture, TextModeShowsTheCharactersInTheirAttributes) {
@@ -123,9 +127,17 @@ TEST(Picture, PngFileHoldsThePicture) {
     png_read_info(png, info);
     EXPECT_EQ(png_get_image_width(png, info), 640u);
     EXPECT_EQ(png_get_image_height(png, info), 400u);
-    std::vector<uint8_t> row(640 * 3);
+    // 256-colour modes are written indexed: the pixel is the index, its
+    // palette entry the colour.
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    ASSERT_EQ(count, 256);
+    std::vector<uint8_t> row(640);
     png_read_row(png, row.data(), nullptr);
-    EXPECT_EQ(row[0], 255);  // entry 15 is white
+    EXPECT_EQ(row[0], 15);
+    EXPECT_EQ(colours[15].red, 255);  // entry 15 is white
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(f);
     std::filesystem::remove(path);

@@ -188,6 +188,31 @@ TEST(QvfontCli, FailedAppendLeavesTheFileAsItWas) {
     EXPECT_EQ(dir.names().size(), 2u);
 }
 
+// Overhanging serif ink is kept and the glyphs placed anew are listed; a
+// size whose cell the format cannot hold is refused with one line and no
+// file, and converted with --cut, which reports what it dropped.
+TEST(QvfontCli, ReportsGlyphsPlacedToKeepTheirInkAndWhatCutDropped) {
+    REQUIRE_FONT_FILE(kDejaVuSerif);
+    ScratchDir dir;
+    const ChildResult serif = qvfont({"convert", "--size", "24", kDejaVuSerif, "-o", dir.file("serif.qvf")});
+    ASSERT_EQ(serif.exitCode, 0) << serif.errors;
+    EXPECT_NE(serif.output.find("cell 24 x 29, 174 bytes per glyph"), std::string::npos) << serif.output;
+    EXPECT_NE(serif.output.find(" glyphs had ink outside their advance and were placed to keep it:\n"), std::string::npos);
+    EXPECT_NE(serif.output.find("66h 'f' advance 9 -> 10"), std::string::npos) << serif.output;
+    EXPECT_NE(serif.output.find("6Ah 'j' advance 7 -> 9 moved 2 right"), std::string::npos) << serif.output;
+
+    const ChildResult large = qvfont({"convert", "--size", "40", kDejaVuSerif, "-o", dir.file("large.qvf")});
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_EQ(lineCount(large.errors), 1u) << large.errors;
+    EXPECT_NE(large.errors.find("bytes per glyph, a font holds at most 255 (a smaller --size fits, or use --cut"),
+              std::string::npos) << large.errors;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"serif.qvf"});
+
+    const ChildResult cut = qvfont({"convert", "--cut", "--size", "40", kDejaVuSerif, "-o", dir.file("large.qvf")});
+    ASSERT_EQ(cut.exitCode, 0) << cut.errors;
+    EXPECT_NE(cut.output.find("  --cut dropped "), std::string::npos) << cut.output;
+}
+
 TEST(QvfontCli, MissingInputAndUsageErrors) {
     ScratchDir dir;
     const ChildResult missing = qvfont({"convert", dir.file("nonexistent.bdf"), "-o", dir.file("out.qvf")});

@@ -1,5 +1,7 @@
-// Converted bitmap fonts drawn as one-colour text show exactly the pixels
-// that FreeType renders from the original files.
+// Converted fonts drawn by the library show exactly the pixels that FreeType
+// renders from the original files: bitmap fonts in one colour, outline fonts
+// mono in one colour and anti-aliased in three. Serif fonts, whose ink
+// reaches past the advance and left of the pen, keep all of it.
 #include <gtest/gtest.h>
 
 #include "converter.h"
@@ -12,56 +14,75 @@ namespace {
 
 struct OracleCase {
     const char* name;
-    std::string path;
-    const char* codePage;
-    std::string sample;  // in the font's codes
+    OracleFont font;
+    const char* codePage;  // of the conversion
+    std::string sample;    // in the font's codes
+    int codesPerLine;      // all 224 codes in lines of this many, over as many screens as they need
     friend void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// All 224 codes in lines of 32, a sample string, and runs cut by clip edges
-// on both sides, at the left screen edge and against the right one.
-std::vector<TextRun> runsFor(const std::string& sample) {
-    std::vector<TextRun> runs;
-    for (int line = 0; line < 7; ++line) {
-        std::string codes;
-        for (int c = 32 + 32 * line; c < 64 + 32 * line; ++c) codes += static_cast<char>(c);
-        runs.push_back({4, 4 + 20 * line, codes});
+// The screens of a case: each with some lines of all codes, the sample, and
+// the sample cut by clip edges on both sides, at the left screen edge and
+// against the right one.
+std::vector<std::vector<TextRun>> screensFor(const OracleCase& c, int lineHeight) {
+    const int linesPerScreen = std::max(1, (kCanvasHeight - 6 * lineHeight) / lineHeight);
+    std::vector<std::vector<TextRun>> screens;
+    for (int first = 32; first < 256;) {
+        std::vector<TextRun> runs;
+        int y = 4;
+        for (int line = 0; line < linesPerScreen && first < 256; ++line, first += c.codesPerLine, y += lineHeight) {
+            std::string codes;
+            for (int code = first; code < std::min(256, first + c.codesPerLine); ++code) codes += static_cast<char>(code);
+            runs.push_back({4, y, codes});
+        }
+        const std::string& s = c.sample;
+        runs.push_back({4, y, s});
+        runs.push_back({93, y + lineHeight, s, 100, 301});  // cut at both clip edges
+        runs.push_back({-7, y + 2 * lineHeight, s});         // starts left of the screen
+        runs.push_back({520, y + 3 * lineHeight, s});        // runs off the right edge
+        runs.push_back({300, y + 4 * lineHeight, s, 305, 305});            // one column
+        runs.push_back({250, y + 4 * lineHeight, s + s, 351, 420});
+        screens.push_back(runs);
     }
-    runs.push_back({4, 150, sample});
-    runs.push_back({93, 180, sample, 100, 301});       // cut at both clip edges
-    runs.push_back({-7, 210, sample});                  // starts left of the screen
-    runs.push_back({520, 240, sample});                 // runs off the right edge
-    runs.push_back({300, 270, sample, 305, 305});       // one column
-    runs.push_back({250, 300, sample + sample, 251, 420});
-    return runs;
+    return screens;
 }
 
 class QvfontOracle : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(QvfontOracle, ConvertedFontDrawsFreeTypePixels) {
     const OracleCase& c = GetParam();
-    REQUIRE_FONT_FILE(c.path);
+    REQUIRE_FONT_FILE(c.font.path);
     qvfont::ConvertOptions options;
     options.codePage = c.codePage;
-    const qvfont::FontImage font = qvfont::convertFont(c.path, options);
+    options.raster.pixelSize = c.font.pixelSize;
+    options.raster.antiAlias = c.font.antiAlias;
+    const qvfont::FontImage font = qvfont::convertFont(c.font.path, options);
     for (int gap : {0, 1, 3}) {
-        const auto runs = runsFor(c.sample);
-        const Canvas expected = renderWithFreeType(c.path, runs, gap);
-        const Canvas actual = drawOneColour(font, runs, gap);
-        int ink = 0;
-        for (uint8_t p : expected.pixels) ink += p == kInkColor;
-        EXPECT_GT(ink, 3000) << "the oracle drew almost nothing";
-        EXPECT_EQ(firstDifference(actual, expected), "") << c.name << " with gap " << gap;
+        for (const auto& runs : screensFor(c, font.cellHeight() + 2)) {
+            const Canvas expected = renderWithFreeType(c.font, runs, gap);
+            const Canvas actual = c.font.antiAlias ? drawThreeColour(font, runs, gap) : drawOneColour(font, runs, gap);
+            EXPECT_GT(inkPixels(expected), 3000) << "the oracle drew almost nothing";
+            EXPECT_EQ(firstDifference(actual, expected), "") << c.name << " with gap " << gap;
+        }
     }
 }
 
+// Serif letters whose ink reaches past the advance (f) or left of the pen
+// (j), wide ones (m, W, M) and round ones (O), in CP437.
+const std::string kSerifSample = "Wolf jumps: fifty Mimes, OQ@%& \x9A\x8E\x99 \xE1 ffi";
+
 INSTANTIATE_TEST_SUITE_P(
-    DebianBitmapFonts, QvfontOracle,
+    DebianFonts, QvfontOracle,
     ::testing::Values(
-        OracleCase{"Terminus8x16CP437", terminus16("ibm437"), "CP437",
-                   "Quorvan: \x8E\x99\x9A \x84\x94\x81 \xE1 \x80 \xC9\xCD\xBB \xB0\xB1\xB2 \xFB\xFC\xFD {[|]} @#$%&*"},
-        OracleCase{"Helvetica12Latin1", kHelvetica12, "ISO-8859-1",
-                   "Quorvan: \xC4\xD6\xDC \xE4\xF6\xFC \xDF \xC7\xC5\xC9 \xC8\xC2\xD1 fjgpqy {[|]} @#$%&* W.M."}),
+        OracleCase{"Terminus8x16CP437", {terminus16("ibm437"), 0, false, ""}, "CP437",
+                   "Quorvan: \x8E\x99\x9A \x84\x94\x81 \xE1 \x80 \xC9\xCD\xBB \xB0\xB1\xB2 \xFB\xFC\xFD {[|]} @#$%&*", 32},
+        OracleCase{"Helvetica12Latin1", {kHelvetica12, 0, false, ""}, "ISO-8859-1",
+                   "Quorvan: \xC4\xD6\xDC \xE4\xF6\xFC \xDF \xC7\xC5\xC9 \xC8\xC2\xD1 fjgpqy {[|]} @#$%&* W.M.", 32},
+        OracleCase{"DejaVuSerif24Mono", {kDejaVuSerif, 24, false, "CP437"}, "CP437", kSerifSample, 16},
+        OracleCase{"DejaVuSerif24AntiAliased", {kDejaVuSerif, 24, true, "CP437"}, "CP437", kSerifSample, 16},
+        OracleCase{"DejaVuSerif13AntiAliased", {kDejaVuSerif, 13, true, "CP437"}, "CP437", kSerifSample, 24},
+        OracleCase{"DejaVuSans16AntiAliasedLatin1", {kDejaVuSans, 16, true, "ISO-8859-1"}, "ISO-8859-1",
+                   "Quorvan: \xC4\xD6\xDC \xE4\xF6\xFC \xDF fjgpqy W.M. {[|]}", 20}),
     [](const ::testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(QvfontReaders, OutlinesInMonoAndAntiAliased) {
     EXPECT_GT(mono.advance('W'), mono.advance('i')) << "proportional";
 }
 
-TEST(QvfontReaders, OutlineFontNeedsAPixelSizeAndRefusesWideGlyphs) {
+TEST(QvfontReaders, OutlineFontNeedsAPixelSizeAndRefusesCellsTooLarge) {
     REQUIRE_FONT_FILE(kDejaVuSans);
     auto error = [](const std::function<void()>& convertIt) -> std::string {
         try {
@@ -154,11 +154,15 @@ TEST(QvfontReaders, OutlineFontNeedsAPixelSizeAndRefusesWideGlyphs) {
         return "";
     };
     EXPECT_EQ(error([] { convert(kDejaVuSans); }), kDejaVuSans + ": an outline font needs a pixel size (--size N)");
-    EXPECT_NE(error([] { convert(kDejaVuSans, "CP437", 30); }).find("text shows 16 columns at most (use --cut"), std::string::npos);
+    // 30 pixels need a cell of 32 x 36 or so: 8 bytes a row, too many rows.
+    EXPECT_NE(error([] { convert(kDejaVuSans, "CP437", 30); }).find("a font holds at most 255 (a smaller --size fits"), std::string::npos);
     qvfont::ConvertOptions options;
     options.raster.pixelSize = 30;
     options.layout.cut = true;
-    EXPECT_EQ(qvfont::convertFont(kDejaVuSans, options).cellWidth(), 16);
+    qvfont::CellPlacement where;
+    const qvfont::FontImage font = qvfont::convertFont(kDejaVuSans, options, &where);
+    EXPECT_LE(font.cellHeight() * (font.cellWidth() / 4), 255);
+    EXPECT_FALSE(where.cut.empty());
 }
 
 TEST(QvfontReaders, BitmapStrikeIsChosenBySize) {

@@ -22,8 +22,11 @@ inline const std::string kVgaPsf1 = kConsoleFonts + "Uni2-VGA16.psf.gz";
 inline const std::string kTerminusPsf2 = kConsoleFonts + "Lat15-Terminus32x16.psf.gz";
 // fonts-terminus-otb: the Terminus strikes as OpenType bitmaps.
 inline const std::string kTerminusOtb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
-// fonts-dejavu-core: an outline font.
-inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// fonts-dejavu-core: outline fonts.
+inline const std::string kDejaVuDir = "/usr/share/fonts/truetype/dejavu/";
+inline const std::string kDejaVuSans = kDejaVuDir + "DejaVuSans.ttf";
+inline const std::string kDejaVuSerif = kDejaVuDir + "DejaVuSerif.ttf";
+inline const std::string kDejaVuSansMono = kDejaVuDir + "DejaVuSansMono.ttf";
 
 }  // namespace quorvan::testing
 

@@ -33,23 +33,41 @@ Canvas screenCanvas(const uint8_t* video) {
     return canvas;
 }
 
-void writeOneColour(const std::vector<TextRun>& runs, int gap) {
+namespace {
+
+void writeRuns(const std::vector<TextRun>& runs, int gap, bool threeColours) {
     SETFONTMODE(static_cast<uint8_t>(gap));
-    SETFCOL(kInkColor, kInkColor ^ 1, kInkColor ^ 2);
+    if (threeColours) SETFCOL(kInkColor, kDarkColor, kLightColor);
+    else SETFCOL(kInkColor, kInkColor ^ 1, kInkColor ^ 2);
     for (const TextRun& run : runs) {
         // Text clips to clipX1..clipX2 with the right edge included.
         SETCLIP(static_cast<int16_t>(run.clipX1), 0, static_cast<int16_t>(run.clipX2), kCanvasHeight);
-        WRTSTR2(static_cast<int16_t>(run.x), static_cast<int16_t>(run.y), lengthPrefixed(run.codes).data());
+        const auto text = lengthPrefixed(run.codes);
+        if (threeColours) WRTSTR(static_cast<int16_t>(run.x), static_cast<int16_t>(run.y), text.data());
+        else WRTSTR2(static_cast<int16_t>(run.x), static_cast<int16_t>(run.y), text.data());
     }
 }
 
-Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap) {
+Canvas drawRuns(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap, bool threeColours) {
     uint8_t* video = startTextScreen();
     if (!video) return {};
     const std::vector<uint8_t> block = font.bytes();  // used in place while drawing
     REGISTERFONT(block.data());
-    writeOneColour(runs, gap);
+    writeRuns(runs, gap, threeColours);
     return screenCanvas(video);
+}
+
+}  // namespace
+
+void writeOneColour(const std::vector<TextRun>& runs, int gap) { writeRuns(runs, gap, false); }
+void writeThreeColour(const std::vector<TextRun>& runs, int gap) { writeRuns(runs, gap, true); }
+
+Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap) {
+    return drawRuns(font, runs, gap, false);
+}
+
+Canvas drawThreeColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap) {
+    return drawRuns(font, runs, gap, true);
 }
 
 std::string firstDifference(const Canvas& actual, const Canvas& expected) {

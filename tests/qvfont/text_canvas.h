@@ -1,6 +1,6 @@
-// A screen of 8-bit pixels that one-colour text is drawn into by the
-// library's WRTSTR2, the way a client draws it, and a readable first
-// difference between two screens.
+// A screen of 8-bit pixels that text is drawn into by the library's WRTSTR2
+// (one colour) or WRTSTR (three colours), the way a client draws it, and a
+// readable first difference between two screens.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ namespace quorvan::testing {
 
 inline constexpr int kCanvasWidth = 640, kCanvasHeight = 480;
 inline constexpr uint8_t kBackground = 0x5A, kInkColor = 0xC3;
+// Three-colour text: the dark (two-thirds) and light (one-third) blends.
+inline constexpr uint8_t kDarkColor = 0xA1, kLightColor = 0x71;
 
 struct Canvas {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kCanvasWidth) * kCanvasHeight, kBackground);
@@ -41,6 +43,10 @@ void writeOneColour(const std::vector<TextRun>& runs, int gap);
 // The font registered from memory on a fresh screen and the runs written
 // with WRTSTR2.
 Canvas drawOneColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap);
+
+// The same with WRTSTR: ink in kInkColor, blends in kDarkColor and kLightColor.
+void writeThreeColour(const std::vector<TextRun>& runs, int gap);
+Canvas drawThreeColour(const qvfont::FontImage& font, const std::vector<TextRun>& runs, int gap);
 
 // "" when equal; else the first differing pixel and the count.
 std::string firstDifference(const Canvas& actual, const Canvas& expected);

@@ -3,7 +3,10 @@
 // exit codes come from real child processes; what the library asked of the
 // machine comes from the recording platform.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -65,6 +68,10 @@ TEST(FontFatal, FileThatCannotBeOpenedOrPositionedEndsTheProgram) {
     TempDir dir;
     FontImage font("F", 8, 2, 4);
     std::string path = dir.write("font", font.bytes());
+    // Opening a pipe for reading waits for a writer, unless the opener asks
+    // first what the name is.
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string file;
@@ -77,12 +84,20 @@ TEST(FontFatal, FileThatCannotBeOpenedOrPositionedEndsTheProgram) {
         {"negative position", path, -1},
         {"most negative position", path, INT32_MIN},
         {"zero byte inside the name", path + std::string(1, '\0') + "x", 0},
+        {"a directory", dir.path(), 0},
+        {"the root directory", "/", 0},
+        {"a device", "/dev/zero", 0},
+        {"a pipe with no writer", fifo, 0},
     };
     for (const Case& c : cases) {
-        ChildResult r = runOnFreshMachine([&] { loadFont(c.file, c.position); });
+        ChildResult r = runOnFreshMachine([&] {
+            alarm(20);  // a child that waits on the pipe dies instead of hanging the test
+            loadFont(c.file, c.position);
+        });
         EXPECT_EQ(r.output, kNotFound) << c.name;
         EXPECT_EQ(r.exitCode, 0) << c.name;
     }
+    std::remove(fifo.c_str());
 }
 
 TEST(FontFatal, FullTableOpensNoFile) {

@@ -61,9 +61,12 @@ struct Random {
 // bytesPerGlyph bytes long, so any read past it shows under the sanitizers.
 FontImage randomFont(Random& random) {
     // A third of the fonts have cells of 8 to 11 columns and glyphs of at most
-    // 8, which the packed rows take.
+    // 8, which the packed rows take; the others mostly cells the row path
+    // takes (at most 19 columns), sometimes wider.
     const bool narrow = random.pick(0, 2) == 0;
-    uint8_t cellWidth = static_cast<uint8_t>(narrow ? random.pick(8, 11) : random.pick(1, 64));
+    uint8_t cellWidth = static_cast<uint8_t>(narrow                  ? random.pick(8, 11)
+                                             : random.pick(0, 4) == 0 ? random.pick(20, 64)
+                                                                      : random.pick(1, 19));
     uint8_t cellHeight = static_cast<uint8_t>(random.pick(1, 32));
     uint32_t fitting = cellHeight * (cellWidth / 4u) + 3;
     uint8_t bytesPerGlyph = static_cast<uint8_t>(

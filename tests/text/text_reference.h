@@ -22,10 +22,16 @@ struct ReferenceText {
     uint32_t bytesPerLine = 0;
 };
 
+// Columns a glyph can show: 16, or all of a cell wider than 16 columns.
+inline uint32_t referenceShownColumns(const ReferenceFont& font) {
+    uint32_t rowColumns = font.header[12] / 4u * 4u;
+    return rowColumns > 16 ? rowColumns : 16;
+}
+
 // Value (0..3) of glyph column `column` in row `row` of `code`: bits 2j and
-// 2j + 1 of the row's little-endian word, 0 from column 16 on.
+// 2j + 1 of the row's little-endian bytes, 0 past the shown columns.
 inline uint32_t referenceGlyphValue(const ReferenceFont& font, uint8_t code, uint32_t row, uint32_t column) {
-    if (column >= 16) return 0;
+    if (column >= referenceShownColumns(font)) return 0;
     uint32_t rowBytes = font.header[12] / 4u;
     uint64_t index = uint64_t{code - 32u} * font.header[15] + uint64_t{row} * rowBytes + column / 4;
     uint32_t byte = index < font.glyphs.size() ? font.glyphs[index] : 0;
@@ -44,8 +50,8 @@ inline void referenceDraw(std::vector<uint8_t>& memory, uint64_t limit, const Re
             // Screen column of glyph column j is cx + j; it is written when it
             // lies in clipX1..clipX2.
             int32_t start = cx < t.clipX1 ? t.clipX1 : cx;
-            // Columns from 16 on are transparent and change nothing.
-            for (uint32_t j = 0; j < advance && j < 16; ++j) {
+            // Columns past the shown ones are transparent and change nothing.
+            for (uint32_t j = 0; j < advance && j < referenceShownColumns(*font); ++j) {
                 int32_t column = cx + static_cast<int32_t>(j);
                 if (column < t.clipX1 || column > t.clipX2) continue;
                 uint32_t i = static_cast<uint32_t>(column - start);

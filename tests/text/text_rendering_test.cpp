@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -219,6 +220,73 @@ TEST(TextRendering, ColumnsFrom16OnAreTransparentAlsoWhenCutAtTheLeft) {
     EXPECT_EQ(rowPicture(screen, 20, 100, 121), "....111111111111......");
 }
 
+// Cells wider than 16 columns show every column of their rows, in both
+// renderers and cut by the clip columns like any glyph; columns past the row
+// are transparent.
+TEST(TextRendering, WideCellsShowEveryColumnOfTheirRows) {
+    struct Case {
+        const char* name;
+        uint8_t cellWidth, advance;
+        int16_t clipX1, clipX2, x;
+        const char* picture;  // columns 96..135 of row 0; glyph column j holds value 1 + j % 3
+    };
+    const Case cases[] = {
+        {"20 wide", 20, 20, 0, 639, 100, "....12312312312312312312................"},
+        {"advance past the cell", 20, 26, 0, 639, 100, "....12312312312312312312................"},
+        {"advance short of the cell", 28, 18, 0, 639, 100, "....123123123123123123.................."},
+        {"cut 17 at the left", 28, 28, 117, 639, 100, ".....................31231231231........"},
+        {"cut at both edges", 28, 28, 102, 121, 100, "......31231231231231231231.............."},
+        {"252 wide, advance 35", 252, 35, 0, 639, 100, "....12312312312312312312312312312312312."},
+    };
+    for (const Case& c : cases) {
+        std::span<uint8_t> screen = startTextScreen();
+        const uint8_t rowBytes = c.cellWidth / 4;
+        FontImage font("Wide", c.cellWidth, 2, static_cast<uint8_t>(2 * rowBytes), c.advance);
+        for (uint32_t r = 0; r < 2; ++r)
+            for (uint32_t j = 0; j < 4u * rowBytes; ++j) font.setPixel('W', r, j, 1 + j % 3);
+        // The next glyph's bytes follow the row: they must not show.
+        for (uint32_t j = 0; j < 4u * rowBytes; ++j) font.setPixel('X', 0, j, 1);
+        REGISTERFONT(font.data());
+        SETFCOL('1', '3', '2');
+        state().clipX1 = c.clipX1;
+        state().clipX2 = c.clipX2;
+        write3(c.x, 10, "W");
+        EXPECT_EQ(rowPicture(screen, 10, 96, 135), c.picture) << c.name;
+        EXPECT_EQ(rowPicture(screen, 11, 96, 135), c.picture) << c.name;
+        std::string one = c.picture;
+        for (char& p : one) p = p == '1' ? '1' : '.';
+        write1(c.x, 20, "W");
+        EXPECT_EQ(rowPicture(screen, 20, 96, 135), one) << c.name << " (one colour)";
+    }
+}
+
+// A wide glyph whose last row lies partly beyond the glyph data and beyond
+// the selector's memory writes only what lies inside both.
+TEST(TextRendering, WideGlyphsStayInsideTheirBytesAndTheMemory) {
+    std::span<uint8_t> screen = startTextScreen();
+    // 40 columns (10 bytes a row), 3 rows, but 22 bytes per glyph: row 2 of
+    // code 255 has 2 bytes (8 columns) of glyph data left.
+    FontImage font("Wide", 40, 3, 22, 40);
+    const uint32_t dataSize = 224 * 22;
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t j = 0; j < 40; ++j)
+            if (223 * 22 + r * 10 + j / 4 < dataSize) font.setPixel(255, r, j, 1);
+    REGISTERFONT(font.data());
+    SETFCOL('1', 0, 0);
+    state().clipX1 = INT16_MIN;
+    state().clipX2 = INT16_MAX;
+    // Row 2 starts 10 bytes before the end of the selector's memory.
+    const uint32_t size = qv_machine_selector_size(GETVSEG());
+    ASSERT_LT(size, screen.size());
+    const uint32_t base = size - 10 - 2 * kLine;
+    write3(static_cast<int16_t>(base % kLine), static_cast<int16_t>(base / kLine), "\xFF");
+    for (uint32_t offset = 0; offset < screen.size(); ++offset) {
+        const bool inked = (offset >= base && offset < base + 40) || (offset >= base + kLine && offset < base + kLine + 40) ||
+                           (offset >= base + 2 * kLine && offset < base + 2 * kLine + 8);
+        ASSERT_EQ(screen[offset], inked ? '1' : kBackground) << "offset " << offset;
+    }
+}
+
 TEST(TextRendering, NarrowCellsTakeWideColumnsFromTheNextRowBytes) {
     std::span<uint8_t> screen = startTextScreen();
     // Cell 4 wide: a row is one byte, so columns 4..7 of row 0 are row 1's
@@ -258,6 +326,59 @@ TEST(TextRendering, NoLoadedFontDrawsNothingAndMeasuresZeroWide) {
             << "font " << int(number);
         EXPECT_EQ(width("AAA"), 2) << "font " << int(number);
         EXPECT_EQ(width(""), -1) << "font " << int(number);
+    }
+}
+
+// Switching back to a font added earlier draws and measures with that font
+// again, in every path: the row path (glyphs side by side), glyph by glyph
+// (overlapping glyphs), both renderers and the measure.
+TEST(TextRendering, SetfontBackToAnOlderFontDrawsAndMeasuresWithIt) {
+    std::span<uint8_t> screen = startTextScreen();
+    SETFCOL(1, 2, 3);
+    SETFONTMODE(1);
+    std::vector<FontImage> fonts;
+    fonts.emplace_back("One", 8, 5, 6, 5);  // the last glyphs' rows run past the glyph data
+    fonts.emplace_back("Two", 16, 7, 28, 9);
+    fonts.emplace_back("Three", 12, 12, 40, 14);
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        FontImage& font = fonts[f];
+        for (uint32_t i = 0; i < 224u * font.bytesPerGlyph(); ++i)
+            font.glyphByte(i) = static_cast<uint8_t>(i * (7 + 2 * f) + 3 * f + 1);
+        font.setAdvance('i', static_cast<uint8_t>(2 + f));
+        font.setAdvance('W', 0);
+    }
+    auto drawAll = [&] {
+        std::fill(screen.begin(), screen.end(), kBackground);
+        write3(10, 10, "Hello, Wide World\xfe\xff");
+        write1(10, 40, "iiiiWWii\xff");
+        SETFONTMODE(0);
+        write3(10, 70, "xyz");
+        SETFONTMODE(1);
+        return std::make_pair(std::vector<uint8_t>(screen.begin(), screen.end()), width("Hello, Wide World"));
+    };
+    // What each font draws while it is the font just added.
+    std::vector<std::pair<std::vector<uint8_t>, int16_t>> own;
+    std::list<std::vector<uint8_t>> blocks;
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        if (f == 1) {
+            TempDir dir;
+            LOADFONT(pstr(dir.write("two.qvf", fonts[f].bytes())).data(), 0);
+        } else {
+            // Bytes behind the glyph data, which no font may show.
+            blocks.push_back(fonts[f].bytes());
+            blocks.back().resize(blocks.back().size() + 64, 0xFF);
+            REGISTERFONT(blocks.back().data());
+        }
+        own.push_back(drawAll());
+    }
+    ASSERT_NE(own[0].first, own[1].first);
+    ASSERT_NE(own[1].first, own[2].first);
+    for (uint8_t number : {1, 2, 1, 3, 2, 3, 1}) {
+        SCOPED_TRACE("font " + std::to_string(number));
+        SETFONT(number);
+        const auto drawn = drawAll();
+        EXPECT_EQ(drawn.second, own[number - 1].second);
+        EXPECT_TRUE(drawn.first == own[number - 1].first);
     }
 }
 
@@ -308,7 +429,7 @@ TEST(TextRendering, MatchesTheReferenceOnRandomText) {
         std::memcpy(&font.bytes()[12], &cellWidth, 1);
         font.bytes()[13] = cellHeight;
         font.bytes()[15] = bytesPerGlyph;
-        for (int code = 32; code < 256; ++code) font.setAdvance(static_cast<uint8_t>(code), static_cast<uint8_t>(pick(0, 24)));
+        for (int code = 32; code < 256; ++code) font.setAdvance(static_cast<uint8_t>(code), static_cast<uint8_t>(pick(0, 72)));
         REGISTERFONT(font.data());
 
         ReferenceText t;

@@ -5,9 +5,12 @@
 // reference, guard bytes untouched. Run under the sanitizers, any stray
 // access faults.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,32 @@ std::vector<Hostile> hostileFonts(uint32_t seed) {
         for (uint32_t i = 0; i < 224u * s.bytesPerGlyph; ++i) f.glyphByte(i) = byte();
         fonts.push_back({s.name, f.bytes(), f.bytes().size()});
     }
+    // Narrow advances, so that the strings go the row path: glyphs side by
+    // side, their rows read as words, the last glyphs' rows running past the
+    // glyph data (registered fonts end at a guard page).
+    struct NarrowShape {
+        const char* name;
+        uint8_t cellWidth, cellHeight, bytesPerGlyph;
+        uint8_t advance;  // 0: each code its own, 0 to 17
+    };
+    const NarrowShape narrow[] = {
+        {"8 x 16 in order, advance 8", 8, 16, 32, 8},
+        {"rows overrun the glyph, advance 4", 64, 30, 20, 4},
+        {"cell 255 x 255, 1 byte per glyph, advance 1", 255, 255, 1, 1},
+        {"cell 255 x 255, 255 bytes per glyph, advance 16", 255, 255, 255, 16},
+        {"16 x 1, 4 bytes per glyph, advance 16", 16, 1, 4, 16},
+        {"4 x 1, 1 byte per glyph, advance 3", 4, 1, 1, 3},
+        {"12 x 20, 3 bytes per glyph, advances 0 to 17", 12, 20, 3, 0},
+        {"cell 0 wide, advances 0 to 17", 0, 40, 2, 0},
+        {"16 x 16, 64 bytes per glyph, advances 0 to 17", 16, 16, 64, 0},
+    };
+    for (const NarrowShape& s : narrow) {
+        FontImage f("N", s.cellWidth, s.cellHeight, s.bytesPerGlyph, s.advance);
+        if (s.advance == 0)
+            for (int code = 32; code < 256; ++code) f.setAdvance(static_cast<uint8_t>(code), byte() % 18);
+        for (uint32_t i = 0; i < 224u * s.bytesPerGlyph; ++i) f.glyphByte(i) = byte();
+        fonts.push_back({s.name, f.bytes(), f.bytes().size()});
+    }
     for (int i = 0; i < 6; ++i) {
         std::vector<uint8_t> header(240);
         for (uint8_t& b : header) b = byte();
@@ -76,6 +105,32 @@ std::vector<Hostile> hostileFonts(uint32_t seed) {
     return fonts;
 }
 
+// A copy of `bytes` whose last byte is the last of a page; the next page is
+// mapped without any access.
+class GuardedBlock {
+public:
+    explicit GuardedBlock(const std::vector<uint8_t>& bytes) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t pages = (bytes.size() + page - 1) / page;
+        mappedBytes_ = (pages + 1) * page;
+        void* map = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
+        mapping_ = static_cast<uint8_t*>(map);
+        mprotect(mapping_ + pages * page, page, PROT_NONE);
+        data_ = mapping_ + pages * page - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), data_);
+    }
+    ~GuardedBlock() { munmap(mapping_, mappedBytes_); }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+    const uint8_t* data() const { return data_; }
+
+private:
+    uint8_t* mapping_ = nullptr;
+    size_t mappedBytes_ = 0;
+    uint8_t* data_ = nullptr;
+};
+
 // Draws codes 0..255 with `font` near every clip edge and compares with the
 // reference; `registered` chooses REGISTERFONT over LOADFONT.
 void drawEverywhere(const Hostile& font, bool registered, TempDir& dir) {
@@ -88,10 +143,11 @@ void drawEverywhere(const Hostile& font, bool registered, TempDir& dir) {
     // What the library holds: the whole image in memory, or the file's bytes
     // with zeros behind them.
     std::vector<uint8_t> held(font.image.begin(), font.image.begin() + static_cast<long>(font.fileBytes));
-    std::unique_ptr<std::vector<uint8_t>> block;
+    std::unique_ptr<GuardedBlock> block;
     if (registered) {
-        // Exactly header plus glyph data, so that any read past it faults.
-        block = std::make_unique<std::vector<uint8_t>>(font.image);
+        // Exactly header plus glyph data, ending where a page that cannot be
+        // read begins, so that any read past it faults, sanitizers or not.
+        block = std::make_unique<GuardedBlock>(font.image);
         REGISTERFONT(block->data());
         held = font.image;
     } else {

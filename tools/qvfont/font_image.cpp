@@ -12,13 +12,11 @@ std::string FontImage::name() const {
 }
 
 uint8_t FontImage::drawnValue(uint8_t code, int row, int column) const {
-    if (code < 32 || column < 0 || column >= kVisibleColumns || row < 0) return kTransparent;
-    const size_t start = static_cast<size_t>(code - 32) * bytesPerGlyph() + static_cast<size_t>(row) * rowBytes();
-    uint32_t word = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        if (start + i < glyphData.size()) word |= static_cast<uint32_t>(glyphData[start + i]) << (8 * i);
-    }
-    return static_cast<uint8_t>((word >> (2 * column)) & 3);
+    if (code < 32 || column < 0 || column >= shownColumns() || row < 0) return kTransparent;
+    const size_t at = static_cast<size_t>(code - 32) * bytesPerGlyph() + static_cast<size_t>(row) * rowBytes() +
+                      static_cast<size_t>(column / 4);
+    if (at >= glyphData.size()) return kTransparent;
+    return static_cast<uint8_t>((glyphData[at] >> (2 * (column % 4))) & 3);
 }
 
 std::vector<uint8_t> FontImage::bytes() const {

@@ -13,7 +13,13 @@ inline constexpr size_t kHeaderSize = 240;
 inline constexpr size_t kNameBytes = 12;   // length byte and up to 11 characters
 inline constexpr size_t kMaxNameLength = 11;
 inline constexpr size_t kCellWidthAt = 12, kCellHeightAt = 13, kReservedAt = 14, kBytesPerGlyphAt = 15, kAdvanceAt = 16;
-inline constexpr int kVisibleColumns = 16;  // text reads one 32-bit word per row
+// Text shows 16 columns of a glyph in cells up to 16 columns wide (one 32-bit
+// word a row) and every column in wider cells; a cell width is a byte and a
+// multiple of 4, and a glyph at most 255 bytes.
+inline constexpr int kWordColumns = 16;
+inline constexpr int kMaxCellWidth = 252;
+inline constexpr int kMaxBytesPerGlyph = 255;
+inline constexpr int kMaxAdvance = 255;
 
 // Pixel values of the format.
 inline constexpr uint8_t kTransparent = 0, kInk = 1, kLightBlend = 2, kDarkBlend = 3;
@@ -30,9 +36,12 @@ struct FontImage {
     int advance(uint8_t code) const { return code < 32 ? 0 : header[kAdvanceAt + code - 32]; }
     size_t byteSize() const { return kHeaderSize + glyphData.size(); }
 
+    // Glyph columns that text shows: 16, or all of a cell wider than that.
+    int shownColumns() const { return rowBytes() * 4 > kWordColumns ? rowBytes() * 4 : kWordColumns; }
     // The value of glyph column `column` in `row`, as text drawing sees it:
-    // a little-endian 32-bit word from the row's first byte, columns from
-    // 16 on empty; bytes beyond the glyph data count as 0.
+    // the row's bytes little-endian from its first byte (in cells up to 16
+    // columns the 32-bit word, which reaches into the next row), columns
+    // past the shown ones empty; bytes beyond the glyph data count as 0.
     uint8_t drawnValue(uint8_t code, int row, int column) const;
 
     std::vector<uint8_t> bytes() const;

@@ -23,7 +23,8 @@ const char* const kUsage =
     "         --antialias     outline fonts: blend edges with the two blend colours (default: mono)\n"
     "         --codepage CP   8-bit code page of the result (default CP437; ISO-8859-1, CP850, CP866, CP1251, ...)\n"
     "         --name NAME     font name, at most 11 characters (default: the font's family name)\n"
-    "         --cut           cut glyphs wider than 16 columns and cells above 255 bytes instead of refusing\n"
+    "         --cut           cut the ink that a font cannot hold (cells over 252 columns or 255 bytes per\n"
+    "                         glyph, advances over 255) instead of refusing; what is cut is reported\n"
     "         --append        add the fonts behind those already in OUTPUT\n"
     "       qvfont info FILE\n"
     "       qvfont preview [--position N] [--codepage CP] FONTFILE OUT.png TEXT\n"
@@ -101,6 +102,7 @@ int convert(const std::vector<std::string>& args) {
                           fontsBefore + n + 1, font.name().c_str(), file.size(), font.cellWidth(), font.cellHeight(),
                           font.bytesPerGlyph());
             report.push_back(line);
+            for (const std::string& l : qvfont::describePlacement(placement)) report.push_back(l + "\n");
             if (placement.missing > 0) {
                 std::snprintf(line, sizeof line, "  %d codes have no glyph in %s and stay empty with advance 0\n",
                               placement.missing, inputs[n].c_str());

@@ -9,16 +9,43 @@ constexpr size_t kMaxDescriptors = 8191;
 
 }  // namespace
 
-uint16_t DescriptorTable::allocate() {
-    if (entries_.size() >= kMaxDescriptors) return 0;
-    entries_.push_back({});
-    return static_cast<uint16_t>((entries_.size() << 3) | kLdtUserBits);
+uint16_t DescriptorTable::allocate(uint16_t count) {
+    if (count == 0 || count > kMaxDescriptors) return 0;
+    // First fit among freed entries; a run may end at the table's end and
+    // grow it.
+    size_t runStart = 0;
+    size_t runLength = 0;
+    for (size_t i = 0; i < entries_.size() && runLength < count; ++i) {
+        if (inUse_[i]) {
+            runStart = i + 1;
+            runLength = 0;
+        } else {
+            ++runLength;
+        }
+    }
+    if (runStart + count > kMaxDescriptors) return 0;
+    if (runStart + count > entries_.size()) {
+        entries_.resize(runStart + count);
+        inUse_.resize(runStart + count, false);
+    }
+    for (size_t i = runStart; i < runStart + count; ++i) {
+        entries_[i] = {};
+        inUse_[i] = true;
+    }
+    return static_cast<uint16_t>(((runStart + 1) << 3) | kLdtUserBits);
+}
+
+bool DescriptorTable::free(uint16_t selector) {
+    std::optional<size_t> i = indexOf(selector);
+    if (!i) return false;
+    inUse_[*i] = false;
+    return true;
 }
 
 std::optional<size_t> DescriptorTable::indexOf(uint16_t selector) const {
     if ((selector & kLdtUserBits) != kLdtUserBits) return std::nullopt;
     size_t index = selector >> 3;
-    if (index == 0 || index > entries_.size()) return std::nullopt;
+    if (index == 0 || index > entries_.size() || !inUse_[index - 1]) return std::nullopt;
     return index - 1;
 }
 

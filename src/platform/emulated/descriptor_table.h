@@ -16,7 +16,13 @@ struct Descriptor {
 class DescriptorTable {
 public:
     // A new selector with base 0 and limit 0, or 0 when the table is full.
-    uint16_t allocate();
+    uint16_t allocate() { return allocate(1); }
+    // `count` consecutive selectors (the first is returned; each next one is
+    // 8 higher), base 0 and limit 0, in the lowest free run of the table; 0
+    // when no run is long enough or `count` is 0.
+    uint16_t allocate(uint16_t count);
+    // Gives a selector back; false for one that is not allocated.
+    bool free(uint16_t selector);
     bool setBase(uint16_t selector, uint32_t base);
     // Limits of 1 MB and more are page granular: the low 12 bits read as set.
     bool setLimit(uint16_t selector, uint32_t limit);
@@ -27,6 +33,7 @@ public:
 private:
     std::optional<size_t> indexOf(uint16_t selector) const;
     std::vector<Descriptor> entries_;  // entry i has selector ((i + 1) << 3) | 7
+    std::vector<bool> inUse_;          // beside entries_: false once freed
 };
 
 }  // namespace quorvan::emulated

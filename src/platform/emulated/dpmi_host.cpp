@@ -1,5 +1,8 @@
 #include "platform/emulated/dpmi_host.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace quorvan::emulated {
 
 DpmiHost::DpmiHost(PhysicalMemory& memory, VideoBios& bios) : memory_(memory), bios_(bios) {
@@ -7,15 +10,65 @@ DpmiHost::DpmiHost(PhysicalMemory& memory, VideoBios& bios) : memory_(memory), b
     linear_.add(0, memory_.conventional.data(), kConventionalSize);
 }
 
+// First fit between the blocks handed out so far.
 DosBlock DpmiHost::allocateDosMemory(uint16_t paragraphs) {
-    if (paragraphs == 0 || uint32_t{nextSegment_} + paragraphs > kArenaEnd) return {};
+    if (paragraphs == 0) return {};
+    uint32_t segment = kArenaStart;
+    size_t position = 0;
+    for (; position < dosBlocks_.size(); ++position) {
+        const DosMemoryBlock& block = dosBlocks_[position];
+        if (block.segment - segment >= paragraphs) break;
+        segment = uint32_t{block.segment} + block.paragraphs;
+    }
+    if (segment + paragraphs > kArenaEnd) return {};
     uint16_t selector = descriptors_.allocate();
     if (selector == 0) return {};
-    uint16_t segment = nextSegment_;
-    nextSegment_ = static_cast<uint16_t>(nextSegment_ + paragraphs);
-    descriptors_.setBase(selector, uint32_t{segment} << 4);
+    descriptors_.setBase(selector, segment << 4);
     descriptors_.setLimit(selector, uint32_t{paragraphs} * 16 - 1);
-    return {true, segment, selector};
+    auto start = static_cast<uint16_t>(segment);
+    dosBlocks_.insert(dosBlocks_.begin() + static_cast<std::ptrdiff_t>(position), {start, paragraphs, selector});
+    return {true, start, selector};
+}
+
+bool DpmiHost::freeDosMemory(uint16_t selector) {
+    for (auto block = dosBlocks_.begin(); block != dosBlocks_.end(); ++block) {
+        if (block->selector != selector) continue;
+        descriptors_.free(selector);
+        dosBlocks_.erase(block);
+        return true;
+    }
+    return false;
+}
+
+uint16_t DpmiHost::largestDosBlock() const {
+    uint32_t largest = 0;
+    uint32_t segment = kArenaStart;
+    for (const DosMemoryBlock& block : dosBlocks_) {
+        largest = std::max<uint32_t>(largest, block.segment - segment);
+        segment = uint32_t{block.segment} + block.paragraphs;
+    }
+    return static_cast<uint16_t>(std::max<uint32_t>(largest, kArenaEnd - segment));
+}
+
+uint16_t DpmiHost::segmentDescriptor(uint16_t segment) {
+    auto known = segmentSelectors_.find(segment);
+    if (known != segmentSelectors_.end()) return known->second;
+    uint16_t selector = descriptors_.allocate();
+    if (selector == 0) return 0;
+    descriptors_.setBase(selector, uint32_t{segment} << 4);
+    descriptors_.setLimit(selector, 0xFFFF);
+    segmentSelectors_[segment] = selector;
+    return selector;
+}
+
+bool DpmiHost::freeDescriptor(uint16_t selector) {
+    for (const DosMemoryBlock& block : dosBlocks_) {
+        if (block.selector == selector) return false;
+    }
+    for (const auto& [segment, owned] : segmentSelectors_) {
+        if (owned == selector) return false;
+    }
+    return descriptors_.free(selector);
 }
 
 bool DpmiHost::simulateRealModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
@@ -41,7 +94,15 @@ uint32_t DpmiHost::mapPhysicalAddress(uint32_t physical, uint32_t size, bool& ca
     return linear;
 }
 
-bool DpmiHost::setSegmentLimit(uint16_t selector, uint32_t limit) { return descriptors_.setLimit(selector, limit); }
+bool DpmiHost::setSegmentLimit(uint16_t selector, uint32_t limit, uint16_t* error) {
+    auto fail = [&](uint16_t code) {
+        if (error) *error = code;
+        return false;
+    };
+    if (!descriptors_.lookup(selector)) return fail(kDpmiInvalidSelector);
+    if (strict_ && limit >= 0x100000 && (limit & 0xFFF) != 0xFFF) return fail(kDpmiInvalidValue);
+    return descriptors_.setLimit(selector, limit);
+}
 
 uint16_t DpmiHost::selectorForClientMemory(void* memory, uint32_t size) {
     if (!memory || size == 0) return 0;

@@ -16,13 +16,16 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
-      bios_(memory_, dac_, crtc_, config.vbeVersion),
+      bios_(memory_, dac_, crtc_, attribute_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
-      console_(memory_, config.echoConsoleToStdout) {
+      console_(memory_, config.echoConsoleToStdout),
+      keyboard_(memory_, console_) {
     // Power-on: the BIOS sets the configured mode.
+    dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
+    bios_.setRetraceHooks([this] { waitForRetrace(); }, [this] { return clock_.retraceCount(); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();
     g_current = this;
@@ -41,14 +44,27 @@ void EmulatedPc::modeSet(bool before) {
         return;
     }
     const DisplayState& d = bios_.display();
-    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe, d.height));
+    // VBE modes and the 480-line BIOS modes at 60 Hz, the others at 70 Hz.
+    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe || d.height == 480, d.height));
+    // The mouse driver follows mode sets, as DOS drivers watching
+    // interrupt 10h do.
+    mouse_.modeChanged(d);
     if (observer_) observer_->afterModeSet(*this);
 }
 
-void EmulatedPc::noticeRetrace() {
+void EmulatedPc::noticeRetrace(bool atWait) {
     if (!observer_) return;
     uint64_t count = clock_.retraceCount();
+    if (atWait) {
+        waited_ = true;
+        lastWaitRetrace_ = count;
+    }
     if (count == retracesSeen_) return;
+    // A program that paces itself is shown at its waits, so that a frame
+    // never catches it halfway through what it changes between two
+    // retraces, even when it is held up on its way; one that has not waited
+    // for two frames is shown wherever it is.
+    if (!atWait && waited_ && count <= lastWaitRetrace_ + kPacedFrames) return;
     retracesSeen_ = count;
     observer_->onRetrace(*this);
 }
@@ -63,12 +79,24 @@ void EmulatedPc::serviceWake() {
 void EmulatedPc::waitForRetrace() {
     poll();
     clock_.waitForNextRetrace(realTimePacing_);
-    noticeRetrace();
+    noticeRetrace(true);
 }
 
-void EmulatedPc::keyEvent(const KeyEvent& /*event*/) {}
+void EmulatedPc::keyEvent(const KeyEvent& event) { keyboard_.keyEvent(event); }
 
-void EmulatedPc::mouseEvent(const MouseEvent& /*event*/) {}
+void EmulatedPc::mouseEvent(const MouseEvent& event) { mouse_.hostEvent(event); }
+
+bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
+    poll();
+    switch (vector) {
+        case 0x10: bios_.interrupt10(regs); return true;
+        case 0x16:
+            keyboard_.interrupt16(regs, [this] { return observer_ && observer_->waitForInput(*this); });
+            return true;
+        case 0x33: mouse_.interrupt33(regs); return true;
+        default: return false;
+    }
+}
 
 DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.allocateDosMemory(paragraphs); }
 
@@ -124,10 +152,19 @@ uint8_t EmulatedPc::readPort(uint16_t port) {
             // Reading it resets the attribute controller's flip-flop.
             attribute_.resetFlipFlop();
             uint8_t status = clock_.inputStatus1();
-            noticeRetrace();
+            noticeRetrace(true);
             return status;
         }
         default: return 0xFF;
+    }
+}
+
+// Keep in step with readPort and writePort.
+bool EmulatedPc::hasPort(uint16_t port) {
+    switch (port) {
+        case 0x3C0: case 0x3C1: case 0x3C6: case 0x3C7: case 0x3C8: case 0x3C9:
+        case 0x3B4: case 0x3B5: case 0x3BA: case 0x3D4: case 0x3D5: case 0x3DA: return true;
+        default: return false;
     }
 }
 

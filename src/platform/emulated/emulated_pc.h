@@ -7,16 +7,20 @@
 #include <functional>
 #include <memory>
 
+#include "platform/emulated/bios_keyboard.h"
+#include "platform/emulated/clock_poll.h"
 #include "platform/emulated/dpmi_host.h"
 #include "platform/emulated/host_files.h"
 #include "platform/emulated/input_events.h"
 #include "platform/emulated/kernel_services.h"
 #include "platform/emulated/machine_config.h"
 #include "platform/emulated/machine_observer.h"
+#include "platform/emulated/mouse_driver.h"
 #include "platform/emulated/physical_memory.h"
 #include "platform/emulated/retrace_clock.h"
 #include "platform/emulated/run_time_heap.h"
 #include "platform/emulated/text_console.h"
+#include "platform/emulated/unsupported_notices.h"
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
@@ -52,6 +56,17 @@ public:
     TextConsole& console() { return console_; }
     HostFiles& files() { return files_; }
     RunTimeHeap& heap() { return heap_; }
+    BiosKeyboard& keyboard() { return keyboard_; }
+    MouseDriver& mouse() { return mouse_; }
+    UnsupportedNotices& notices() { return notices_; }
+
+    // A real-mode interrupt as a program issues it: 10h video BIOS, 16h
+    // keyboard (a read with an empty buffer waits through the observer), 33h
+    // mouse driver. False, with nothing changed, for any other vector.
+    bool realModeInterrupt(uint8_t vector, RealModeCallRegs& regs);
+    // Whether the machine has a device at `port` (reads of any other port
+    // give FFh, writes are dropped).
+    static bool hasPort(uint16_t port);
 
     // The host that hears of retraces, mode sets and the program's end, or
     // null. It must outlive its time as observer.
@@ -65,10 +80,11 @@ public:
     // Called at every entry into the machine: tells the observer of a
     // retrace that has begun, or of a wake-up.
     void poll() {
-        if (wakeRequested_.load(std::memory_order_relaxed)) serviceWake();
+        if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
     }
     // Tells the observer of a retrace that has begun since it last heard.
-    void noticeRetrace();
+    // `atWait`: the program is waiting for the retrace (or polling 3DAh).
+    void noticeRetrace(bool atWait = false);
 
     // Waits for the start of the next vertical retrace, then tells the
     // observer. The wait is in real time while the host shows frames live;
@@ -139,11 +155,20 @@ private:
     RunTimeHeap heap_;
     KernelServices kernel_;
     TextConsole console_;
+    BiosKeyboard keyboard_;
+    MouseDriver mouse_;
+    UnsupportedNotices notices_;
     HostFiles files_;
     std::function<void(int)> onProgramEnd_;
     MachineObserver* observer_ = nullptr;
     std::atomic<bool> wakeRequested_{false};
+    ClockPoll clockPoll_;
     uint64_t retracesSeen_ = 0;
+    // Retraces a program may go without waiting and still count as pacing
+    // itself; the retrace count at its last wait.
+    static constexpr uint64_t kPacedFrames = 2;
+    bool waited_ = false;
+    uint64_t lastWaitRetrace_ = 0;
     bool realTimePacing_ = false;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/emulated/host_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quorvan::emulated {
 
 HostFiles::~HostFiles() {
@@ -10,8 +14,23 @@ HostFiles::~HostFiles() {
 
 int HostFiles::open(const char* name) {
     if (!name || !*name) return -1;
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return -1;
+    // Only regular files open, as under DOS: a directory (which the C
+    // library would open and read as nothing), a device or a pipe is no
+    // file. Opened without waiting, so that a pipe with no writer does not
+    // block before it is looked at.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return -1;
+    }
     files_.push_back(f);
     return static_cast<int>(files_.size() - 1);
 }

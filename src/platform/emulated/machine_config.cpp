@@ -75,6 +75,10 @@ MachineConfig configFromEnvironment(std::FILE* errors) {
             complain(errors, "QUORVAN_HEAP_LIMIT", limit, "a number of bytes from 0 to 4294967295");
         }
     }
+    if (const char* dpmi = setting("QUORVAN_DPMI")) {
+        if (std::strcmp(dpmi, "strict") == 0) config.strictDpmi = true;
+        else if (std::strcmp(dpmi, "lenient") != 0) complain(errors, "QUORVAN_DPMI", dpmi, "lenient or strict");
+    }
     return config;
 }
 

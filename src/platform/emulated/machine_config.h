@@ -13,14 +13,16 @@ struct MachineConfig {
     bool heapLimited = false;
     uint32_t heapLimit = 0;         // bytes the run-time heap may hand out
     bool echoConsoleToStdout = true;
+    bool strictDpmi = false;        // DPMI 0.9 rules for segment limits
 };
 
-// Reads QUORVAN_VBE, QUORVAN_BIOS_MODE, QUORVAN_VRAM_MB and QUORVAN_HEAP_LIMIT.
+// Reads QUORVAN_VBE, QUORVAN_BIOS_MODE, QUORVAN_VRAM_MB, QUORVAN_HEAP_LIMIT and
+// QUORVAN_DPMI.
 // An invalid value gets one line on `errors` naming the variable and what it
 // accepts, and the default is kept.
 MachineConfig configFromEnvironment(std::FILE* errors);
 
-// BIOS modes the emulated video BIOS can set.
+// BIOS modes the machine can power on in (the text modes and mode 13h).
 bool isSupportedBiosMode(uint8_t mode);
 
 }  // namespace quorvan::emulated

@@ -21,10 +21,21 @@ inline constexpr uint16_t kBdaKeyboardTail = 0x1C;
 inline constexpr uint16_t kBdaKeyboardBuffer = 0x1E;  // 16 words, to 3Dh
 inline constexpr uint16_t kBdaVideoMode = 0x49;
 inline constexpr uint16_t kBdaColumns = 0x4A;
-inline constexpr uint16_t kBdaCursorPage0 = 0x50;    // column, then row
+inline constexpr uint16_t kBdaPageSize = 0x4C;       // bytes of one display page
+inline constexpr uint16_t kBdaPageStart = 0x4E;
+inline constexpr uint16_t kBdaCursorPage0 = 0x50;    // column, then row; 8 pages
+inline constexpr uint16_t kBdaCursorType = 0x60;     // end line, then start line
+inline constexpr uint16_t kBdaActivePage = 0x62;
 inline constexpr uint16_t kBdaCrtcPort = 0x63;
+inline constexpr uint16_t kBdaModeSelect = 0x65;     // CGA/MDA mode select register value
+inline constexpr uint16_t kBdaCgaPalette = 0x66;     // CGA colour select register value
 inline constexpr uint16_t kBdaBreakFlag = 0x71;      // bit 7: Ctrl-Break pressed
 inline constexpr uint16_t kBdaRows = 0x84;           // rows - 1
+inline constexpr uint16_t kBdaCharHeight = 0x85;     // word
+inline constexpr uint16_t kBdaVideoControl = 0x87;   // bit 7: memory kept at the last mode set
+inline constexpr uint16_t kBdaSwitches = 0x88;
+inline constexpr uint16_t kBdaModeSetOptions = 0x89;
+inline constexpr uint16_t kBdaDisplayCombination = 0x8A;
 
 struct PhysicalMemory {
     explicit PhysicalMemory(uint32_t videoBytes) : conventional(kConventionalSize), video(videoBytes) {}

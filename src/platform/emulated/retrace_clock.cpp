@@ -1,7 +1,6 @@
 #include "platform/emulated/retrace_clock.h"
 
 #include <chrono>
-#include <thread>
 
 namespace quorvan::emulated {
 
@@ -10,10 +9,8 @@ uint64_t SteadyTimeSource::nowNs() {
     return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SteadyTimeSource::sleepUntilNs(uint64_t timeNs) {
-    using namespace std::chrono;
-    std::this_thread::sleep_until(steady_clock::time_point(nanoseconds(timeNs)));
-}
+// SteadyTimeSource::sleepUntilNs: steady_sleep_native.cpp, or
+// steady_sleep_web.cpp in the browser build.
 
 CrtTiming timingForMode(bool vbeMode, uint16_t height) {
     // 400 visible lines of 449, retrace at lines 412-413: 70.09 Hz.
@@ -38,7 +35,11 @@ RetraceClock::RetraceClock(TimeSource& source)
 
 uint64_t RetraceClock::now() { return source_.nowNs() - sourceOrigin_ + skippedNs_; }
 
-uint64_t RetraceClock::retraceOffsetNs() const { return periodNs_ * timing_.retraceStart / timing_.totalLines; }
+// Rounded up, so that at the start of the retrace the beam is on its first
+// line.
+uint64_t RetraceClock::retraceOffsetNs() const {
+    return (periodNs_ * timing_.retraceStart + timing_.totalLines - 1) / timing_.totalLines;
+}
 
 void RetraceClock::setTiming(const CrtTiming& timing) {
     uint64_t t = now();

@@ -12,6 +12,9 @@ namespace quorvan::emulated {
 extern const uint8_t kTextModeFont[256][16];
 
 ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
+    // Pixels a banked program drew through the A000h window reach video
+    // memory before they are shown.
+    pc.bios().syncBankWindow();
     const DisplayState& d = pc.bios().display();
     kind_ = d.kind;
     width_ = d.width;
@@ -32,6 +35,13 @@ ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
             start_ = 0;
             lineCompare_ = 0x3FF;
             break;
+        case DisplayKind::BiosGraphics:
+            // CGA and planar modes: the picture stays black.
+            memory_ = nullptr;
+            memorySize_ = 0;
+            stride_ = 0;
+            lineCompare_ = 0x3FF;
+            break;
         case DisplayKind::Text:
             screen_ = pc.memory().conventional.data() + (d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer);
             columns_ = d.textColumns;
@@ -49,8 +59,8 @@ const uint8_t* ShownLines::graphicsLine(uint32_t y) {
     // Below the split the picture continues from the start of memory.
     uint64_t offset = y <= lineCompare_ ? start_ + uint64_t{y} * stride_ : uint64_t{y - lineCompare_ - 1} * stride_;
     if (offset + width_ <= memorySize_) return memory_ + offset;
-    uint64_t inside = offset < memorySize_ ? memorySize_ - offset : 0;
-    std::memcpy(scratch_.data(), memory_ + offset, inside);
+    uint64_t inside = offset < memorySize_ ? std::min<uint64_t>(memorySize_ - offset, width_) : 0;
+    if (inside) std::memcpy(scratch_.data(), memory_ + offset, inside);
     std::memset(scratch_.data() + inside, 0, width_ - inside);
     return scratch_.data();
 }

@@ -5,7 +5,8 @@
 // bytes beyond video memory show as index 0. Text modes: every cell of the
 // text screen drawn with the adapter's 8 x 16 character generator,
 // foreground and background from its attribute. Each index shows the DAC
-// entry that the pixel mask selects.
+// entry that the pixel mask selects. The CGA and planar BIOS modes (04h-06h,
+// 0Dh-12h) show black.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,20 @@ public:
     void resetFlipFlop() { expectingData_ = false; }
 
     bool expectingData() const { return expectingData_; }
+
+    // The registers, the index and the flip-flop, for the video BIOS's state
+    // save.
+    struct State {
+        std::array<uint8_t, kRegisterCount> regs;
+        uint8_t index;
+        bool expectingData;
+    };
+    State state() const { return {regs_, index_, expectingData_}; }
+    void restore(const State& s) {
+        regs_ = s.regs;
+        index_ = s.index & 0x3F;
+        expectingData_ = s.expectingData;
+    }
     uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0; }
 
 private:

@@ -23,6 +23,17 @@ public:
     void loadMode(uint8_t overflow, uint8_t maxScanLine);
 
     uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0xff; }
+
+    // The register file and the index, for the video BIOS's state save.
+    struct State {
+        std::array<uint8_t, kRegisterCount> regs;
+        uint8_t index;
+    };
+    State state() const { return {regs_, index_}; }
+    void restore(const State& s) {
+        regs_ = s.regs;
+        index_ = s.index & 0x1f;
+    }
     // The 10-bit line compare value from registers 18h, 07h and 09h.
     uint16_t lineCompare() const;
 

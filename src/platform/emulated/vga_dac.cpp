@@ -25,7 +25,7 @@ void VgaDac::write_p3c8(uint8_t value) {
 // Data Register (3C9h), write: three components, then the entry takes effect
 // and the index steps on.
 void VgaDac::write_p3c9(uint8_t value) {
-    latch_[writeComponent_] = value & 0x3f;
+    latch_[writeComponent_] = width_ == 8 ? value : value & 0x3f;
     if (++writeComponent_ == 3) {
         entries_[writeIndex_] = {latch_[0], latch_[1], latch_[2]};
         writeIndex_ = static_cast<uint8_t>((writeIndex_ + 1) & 0xff);
@@ -36,11 +36,30 @@ void VgaDac::write_p3c9(uint8_t value) {
 uint8_t VgaDac::read_p3c9() {
     const Color& c = entries_[readIndex_];
     uint8_t value = readComponent_ == 0 ? c.red : readComponent_ == 1 ? c.green : c.blue;
+    if (width_ != 8) value &= 0x3f;
     if (++readComponent_ == 3) {
         readIndex_ = static_cast<uint8_t>((readIndex_ + 1) & 0xff);
         readComponent_ = 0;
     }
     return value;
+}
+
+VgaDac::State VgaDac::state() const {
+    State s{entries_, pixelMask_, writeIndex_, readIndex_, writeComponent_, readComponent_, {}, readMode_, width_};
+    for (int i = 0; i < 3; ++i) s.latch[i] = latch_[i];
+    return s;
+}
+
+void VgaDac::restore(const State& s) {
+    entries_ = s.entries;
+    pixelMask_ = s.pixelMask;
+    writeIndex_ = s.writeIndex;
+    readIndex_ = s.readIndex;
+    writeComponent_ = s.writeComponent % 3;
+    readComponent_ = s.readComponent % 3;
+    for (int i = 0; i < 3; ++i) latch_[i] = s.latch[i];
+    readMode_ = s.readMode;
+    setWidth(s.width);
 }
 
 void VgaDac::loadDefaultPalette() {

@@ -1,62 +1,60 @@
+// Interrupt 10h dispatch, the BIOS modes (00h, 0Fh) and VBE 4F00h-4F03h.
 #include "platform/emulated/video_bios.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/emulated/vbe_registers.h"
+
 namespace quorvan::emulated {
+
+using namespace vbe;
 
 namespace {
 
 constexpr uint16_t kRomSegment = kVideoRom >> 4;
-constexpr uint16_t kOemStringOffset = 0x0100;
-constexpr uint16_t kVendorOffset = 0x0140;
-constexpr uint16_t kProductOffset = 0x0160;
-constexpr uint16_t kRevisionOffset = 0x0180;
-constexpr uint16_t kModeListOffset = 0x0200;
-
-// VBE status in AX: AL 4Fh (supported), AH 00h success, 01h failed, 02h not
-// supported by the hardware configuration, 03h invalid in the current mode.
-constexpr uint16_t kVbeOk = 0x004F;
-constexpr uint16_t kVbeFailed = 0x014F;
-constexpr uint16_t kVbeNotInHardware = 0x024F;
-constexpr uint16_t kVbeInvalidInMode = 0x034F;
 
 // In a VBE mode the BIOS mode byte names the 256-colour graphics mode, so
 // that nobody takes the screen for text.
 constexpr uint8_t kBdaModeInVbe = 0x13;
 
-uint16_t ax(const RealModeCallRegs& r) { return static_cast<uint16_t>(r.eax); }
-void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; }
-void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = (r.ebx & 0xFFFF0000u) | v; }
-void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = (r.ecx & 0xFFFF0000u) | v; }
-void setDx(RealModeCallRegs& r, uint16_t v) { r.edx = (r.edx & 0xFFFF0000u) | v; }
-uint32_t farPointer(uint16_t segment, uint16_t offset) { return (uint32_t{segment} << 16) | offset; }
-
-void storeWord(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+// 4F02h mode number bit 11 (VBE 3.0): user CRTC timings from ES:DI.
+constexpr uint16_t kVbeUserTimings = 0x0800;
 
 }  // namespace
 
-VideoBios::VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, uint16_t vbeVersion)
-    : memory_(memory), dac_(dac), crtc_(crtc), vbeVersion_(vbeVersion) {
+VideoBios::VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, VgaAttributeController& attribute,
+                     uint16_t vbeVersion)
+    : memory_(memory),
+      dac_(dac),
+      crtc_(crtc),
+      attribute_(attribute),
+      vbeVersion_(vbeVersion),
+      window_(memory.conventional.data() + kGraphicsWindow, memory.video) {
     writeRom();
+    // What the BIOS sets up once at power-on: EGA switches of a colour
+    // monitor, VGA active with 400-line text, display combination VGA colour.
+    uint8_t* bda = memory_.bda();
+    bda[kBdaSwitches] = 0x09;
+    bda[kBdaModeSetOptions] = 0x51;
+    bda[kBdaDisplayCombination] = 0x0B;
 }
 
 void VideoBios::writeRom() {
     uint8_t* rom = memory_.conventional.data() + kVideoRom;
     auto putString = [&](uint16_t offset, const char* text) { std::memcpy(rom + offset, text, std::strlen(text) + 1); };
-    putString(kOemStringOffset, "QUORVAN emulated VBE adapter");
-    putString(kVendorOffset, "QUORVAN");
-    putString(kProductOffset, "Linear 256-colour adapter");
-    putString(kRevisionOffset, "1.0");
-    uint8_t* list = rom + kModeListOffset;
+    putString(kRomOemString, "QUORVAN emulated VBE adapter");
+    putString(kRomVendorName, "QUORVAN");
+    putString(kRomProductName, "Linear 256-colour adapter");
+    putString(kRomProductRevision, "1.0");
+    uint8_t* list = rom + kRomModeList;
     for (const VbeModeSpec& mode : kVbeModes) {
         storeWord(list, mode.number);
         list += 2;
     }
     storeWord(list, 0xFFFF);
+    static const uint8_t kWindowFunction[] = {0xB8, 0x05, 0x4F, 0xCD, 0x10, 0xCB};
+    std::memcpy(rom + kRomWindowFunction, kWindowFunction, sizeof kWindowFunction);
 }
 
 uint8_t* VideoBios::realModeAddress(uint16_t segment, uint16_t offset, uint32_t size) {
@@ -67,15 +65,18 @@ uint8_t* VideoBios::realModeAddress(uint16_t segment, uint16_t offset, uint32_t 
 
 void VideoBios::interrupt10(RealModeCallRegs& regs) {
     uint8_t function = static_cast<uint8_t>(ax(regs) >> 8);
-    uint8_t al = static_cast<uint8_t>(ax(regs));
     switch (function) {
         case 0x00:
-            setBiosMode(al & 0x7F, (al & 0x80) == 0);
+            // AL bit 7: keep video memory.
+            setBiosMode(al(regs) & 0x7F, (al(regs) & 0x80) == 0);
             break;
         case 0x0F: {
-            uint8_t columns = memory_.bdaByte(kBdaColumns);
-            setAx(regs, static_cast<uint16_t>((columns << 8) | memory_.bdaByte(kBdaVideoMode)));
-            regs.ebx &= 0xFFFF00FFu;  // BH: active page 0
+            // AL: the mode, bit 7 as the last mode set left it; AH: columns;
+            // BH: the active page.
+            uint8_t mode = static_cast<uint8_t>(memory_.bdaByte(kBdaVideoMode) |
+                                                (memory_.bdaByte(kBdaVideoControl) & 0x80));
+            setAx(regs, static_cast<uint16_t>((memory_.bdaByte(kBdaColumns) << 8) | mode));
+            setBh(regs, memory_.bdaByte(kBdaActivePage));
             break;
         }
         case 0x4F:
@@ -86,125 +87,254 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
     }
 }
 
+void VideoBios::vbeFunction(RealModeCallRegs& regs) {
+    switch (al(regs)) {
+        case 0x00: controllerInfo(regs); break;
+        case 0x01: modeInfo(regs); break;
+        case 0x02: setVbeMode(regs); break;
+        case 0x03:
+            setAx(regs, kOk);
+            setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
+            break;
+        case 0x04: saveRestoreState(regs); break;
+        case 0x05: windowControl(regs); break;
+        case 0x06: scanLineLength(regs); break;
+        case 0x07: displayStart(regs); break;
+        case 0x08: dacPaletteFormat(regs); break;
+        case 0x09:
+            if (vbeVersion_ >= kVersion20) paletteData(regs);
+            break;
+        case 0x0A:
+            if (vbeVersion_ >= kVersion20) protectedModeInterface(regs);
+            break;
+        default: break;  // not offered: AX comes back unchanged
+    }
+}
+
+// ---- mode sets --------------------------------------------------------------
+
 void VideoBios::modeSetting(bool before) {
     if (!before) ++modeSerial_;
     if (onModeSet_) onModeSet_(before);
 }
 
-bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
-    bool text = mode <= 3 || mode == 7;
-    if (!text && mode != 0x13) return false;
+void VideoBios::beginModeSet() {
     modeSetting(true);
-    uint16_t columns = mode <= 1 ? 40 : 80;
-    display_ = DisplayState{};
-    display_.biosMode = mode;
-    display_.kind = text ? DisplayKind::Text : DisplayKind::Graphics13h;
-    display_.textColumns = columns;
-    display_.textRows = 25;
-    display_.width = text ? static_cast<uint16_t>(columns * 8) : 320;
-    display_.height = text ? 400 : 200;
-    display_.bytesPerLine = text ? columns * 2u : 320u;
-
-    uint8_t* bda = memory_.bda();
-    bda[kBdaVideoMode] = mode;
-    storeWord(bda + kBdaColumns, columns);
-    storeWord(bda + kBdaCursorPage0, 0);
-    bda[kBdaRows] = 24;
-    storeWord(bda + kBdaCrtcPort, mode == 7 ? 0x3B4 : 0x3D4);
-
-    if (clearMemory) {
-        if (text) {
-            uint8_t* screen = memory_.conventional.data() + (mode == 7 ? kMonoTextBuffer : kColorTextBuffer);
-            for (uint32_t i = 0; i < 0x8000; i += 2) {
-                screen[i] = ' ';
-                screen[i + 1] = 0x07;
-            }
-        } else {
-            std::memset(memory_.conventional.data() + kGraphicsWindow, 0, 0x10000);
-        }
-    }
-    dac_.loadDefaultPalette();
-    crtc_.loadMode(0x1F, text ? 0x4F : 0x41);
-    modeSetting(false);
-    return true;
+    // Pixels drawn through the window of a banked mode reach video memory
+    // before the mode changes.
+    window_.disable();
+    flipPending_ = false;
 }
 
-const VbeModeSpec* VideoBios::findMode(uint16_t number) const {
-    for (const VbeModeSpec& mode : kVbeModes) {
-        if (mode.number == number) return &mode;
+void VideoBios::endModeSet() { modeSetting(false); }
+
+// What every mode set does to the adapter: the DAC back to 6 bits with the
+// default palette and an open pixel mask, the CRT controller to the mode's
+// registers (no split).
+void VideoBios::resetAdapter(bool text) {
+    dac_.setWidth(6);
+    dac_.loadDefaultPalette();
+    dac_.write_p3c6(0xFF);
+    crtc_.loadMode(0x1F, text ? 0x4F : 0x41);
+    attribute_.resetFlipFlop();
+}
+
+DisplayState VideoBios::displayFor(const BiosModeSpec& spec) {
+    DisplayState d;
+    d.kind = spec.kind;
+    d.biosMode = spec.mode;
+    d.width = spec.width;
+    d.height = spec.height;
+    d.textColumns = spec.columns;
+    d.textRows = spec.rows;
+    d.bytesPerLine = spec.kind == DisplayKind::Text ? spec.columns * 2u : spec.width;
+    return d;
+}
+
+DisplayState VideoBios::displayFor(const VbeModeSpec& spec, uint16_t flags) {
+    DisplayState d;
+    d.kind = DisplayKind::Vbe;
+    d.biosMode = kBdaModeInVbe;
+    d.vbeMode = static_cast<uint16_t>(spec.number | (flags & (kVbeLinearFrameBuffer | kVbeKeepMemory)));
+    d.width = spec.width;
+    d.height = spec.height;
+    d.textColumns = static_cast<uint16_t>(spec.width / 8);
+    d.textRows = static_cast<uint16_t>(spec.height / spec.charHeight);
+    d.bytesPerLine = spec.width;
+    return d;
+}
+
+// The video part of the BIOS data area as a VGA BIOS leaves it.
+void VideoBios::writeBiosData(const BiosModeSpec& spec, bool cleared) {
+    uint8_t* bda = memory_.bda();
+    bda[kBdaVideoMode] = spec.mode;
+    storeWord(bda + kBdaColumns, spec.columns);
+    storeWord(bda + kBdaPageSize, spec.pageSize);
+    storeWord(bda + kBdaPageStart, 0);
+    std::memset(bda + kBdaCursorPage0, 0, 16);
+    if (spec.kind == DisplayKind::Text) storeWord(bda + kBdaCursorType, 0x0607);
+    bda[kBdaActivePage] = 0;
+    storeWord(bda + kBdaCrtcPort, spec.mode == 0x07 || spec.mode == 0x0F ? 0x3B4 : 0x3D4);
+    if (spec.modeSelect) bda[kBdaModeSelect] = spec.modeSelect;
+    if (spec.cgaPalette) bda[kBdaCgaPalette] = spec.cgaPalette;
+    bda[kBdaRows] = static_cast<uint8_t>(spec.rows - 1);
+    storeWord(bda + kBdaCharHeight, spec.charHeight);
+    bda[kBdaVideoControl] = static_cast<uint8_t>(0x60 | (cleared ? 0 : 0x80));
+}
+
+void VideoBios::writeVbeBiosData(const VbeModeSpec& spec, bool cleared) {
+    uint8_t* bda = memory_.bda();
+    uint32_t page = uint32_t{spec.width} * spec.height;
+    bda[kBdaVideoMode] = kBdaModeInVbe;
+    storeWord(bda + kBdaColumns, static_cast<uint16_t>(spec.width / 8));
+    storeWord(bda + kBdaPageSize, static_cast<uint16_t>(page <= 0xFFFF ? page : 0));  // 0: more than 64 KB
+    storeWord(bda + kBdaPageStart, 0);
+    std::memset(bda + kBdaCursorPage0, 0, 16);
+    bda[kBdaActivePage] = 0;
+    storeWord(bda + kBdaCrtcPort, 0x3D4);
+    bda[kBdaRows] = static_cast<uint8_t>(spec.height / spec.charHeight - 1);
+    storeWord(bda + kBdaCharHeight, spec.charHeight);
+    bda[kBdaVideoControl] = static_cast<uint8_t>(0x60 | (cleared ? 0 : 0x80));
+}
+
+bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
+    const BiosModeSpec* spec = findBiosMode(mode);
+    if (!spec) return false;
+    beginModeSet();
+    display_ = displayFor(*spec);
+    writeBiosData(*spec, clearMemory);
+    if (clearMemory) {
+        uint8_t* memory = memory_.conventional.data() + spec->buffer;
+        if (spec->kind == DisplayKind::Text) {
+            for (uint32_t i = 0; i < 0x8000; i += 2) {
+                memory[i] = ' ';
+                memory[i + 1] = 0x07;
+            }
+        } else {
+            // CGA modes: 32 KB at B8000h; the others: the 64 KB at A0000h.
+            std::memset(memory, 0, spec->buffer == kColorTextBuffer ? 0x8000 : 0x10000);
+        }
     }
-    return nullptr;
+    resetAdapter(spec->kind == DisplayKind::Text);
+    endModeSet();
+    return true;
 }
 
 bool VideoBios::modeFits(const VbeModeSpec& mode) const {
     return uint64_t{mode.width} * mode.height <= memory_.video.size();
 }
 
-void VideoBios::vbeFunction(RealModeCallRegs& regs) {
-    switch (static_cast<uint8_t>(ax(regs))) {
-        case 0x00: controllerInfo(regs); break;
-        case 0x01: modeInfo(regs); break;
-        case 0x02: setVbeMode(regs); break;
-        case 0x03:
-            setAx(regs, kVbeOk);
-            setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
-            break;
-        case 0x06: scanLineLength(regs); break;
-        case 0x07: displayStart(regs); break;
-        default: break;  // not offered: AX comes back unchanged
+// 4F02h: set mode BX (bit 14 linear frame buffer, bit 15 keep memory; BIOS
+// modes below 100h). Fails without change for an unknown mode (014Fh), a
+// linear frame buffer before VBE 2.0 or user CRTC timings (014Fh, not
+// offered), and a mode that video memory cannot hold (024Fh).
+void VideoBios::setVbeMode(RealModeCallRegs& regs) {
+    uint16_t requested = bx(regs);
+    uint16_t number = requested & 0x1FF;
+    bool keepMemory = (requested & kVbeKeepMemory) != 0;
+    bool linear = (requested & kVbeLinearFrameBuffer) != 0;
+    if (number < 0x100) {
+        bool known = number < 0x80 && setBiosMode(static_cast<uint8_t>(number), !keepMemory);
+        setAx(regs, known ? kOk : kFailed);
+        return;
+    }
+    const VbeModeSpec* mode = findVbeMode(number);
+    if (!mode || (linear && vbeVersion_ < kVersion20) ||
+        (vbeVersion_ >= kVersion30 && (requested & kVbeUserTimings))) {
+        setAx(regs, kFailed);
+        return;
+    }
+    if (!modeFits(*mode)) {
+        setAx(regs, kNotInHardware);
+        return;
+    }
+    beginModeSet();
+    display_ = displayFor(*mode, requested);
+    writeVbeBiosData(*mode, !keepMemory);
+    // Like the firmware of common adapters, a mode set clears all of video
+    // memory, so no earlier picture shows in a larger logical screen.
+    if (!keepMemory) std::fill(memory_.video.begin(), memory_.video.end(), uint8_t{0});
+    resetAdapter(false);
+    if (!linear) window_.enable(0);
+    endModeSet();
+    setAx(regs, kOk);
+}
+
+// Restores a display without a mode set's clearing and colours: the 4F04h
+// restore of a saved mode.
+void VideoBios::showDisplay(const DisplayState& display) {
+    bool newMode = display.kind != display_.kind || display.biosMode != display_.biosMode ||
+                   display.vbeMode != display_.vbeMode;
+    if (newMode) beginModeSet();
+    display_ = display;
+    if (newMode) {
+        if (display_.kind == DisplayKind::Vbe && !(display_.vbeMode & kVbeLinearFrameBuffer)) window_.enable(0);
+        endModeSet();
     }
 }
 
-// 4F00h: VbeInfoBlock at ES:DI.
+// ---- 4F00h and 4F01h ----------------------------------------------------------
+
+// 4F00h: VbeInfoBlock at ES:DI; all 512 bytes from VBE 2.0 on when the caller
+// put "VBE2" in the signature, else 256.
 void VideoBios::controllerInfo(RealModeCallRegs& regs) {
-    uint8_t* out = realModeAddress(regs.es, static_cast<uint16_t>(regs.edi), 256);
+    uint8_t* out = realModeAddress(regs.es, di(regs), 256);
     if (!out) {
-        setAx(regs, kVbeFailed);
+        setAx(regs, kFailed);
         return;
     }
-    bool vbe2Request = std::memcmp(out, "VBE2", 4) == 0 && realModeAddress(regs.es, static_cast<uint16_t>(regs.edi), 512);
+    bool vbe2Request = vbeVersion_ >= kVersion20 && std::memcmp(out, "VBE2", 4) == 0 &&
+                       realModeAddress(regs.es, di(regs), 512);
     VbeInfoBlock info{};
     std::memcpy(info.vbeSignature, "VESA", 4);
     info.vbeVersion = vbeVersion_;
-    info.oemStringPtr = farPointer(kRomSegment, kOemStringOffset);
-    info.videoModePtr = farPointer(kRomSegment, kModeListOffset);
+    info.oemStringPtr = farPointer(kRomSegment, kRomOemString);
+    info.capabilities[0] = 0x01;  // bit 0: the DAC can be switched to 8 bits (4F08h)
+    info.videoModePtr = farPointer(kRomSegment, kRomModeList);
     info.totalMemory = static_cast<uint16_t>(std::min<size_t>(memory_.video.size() >> 16, 0xFFFF));
-    if (vbeVersion_ >= 0x0200) {
+    if (vbeVersion_ >= kVersion20) {
         info.oemSoftwareRev = 0x0100;
-        info.oemVendorNamePtr = farPointer(kRomSegment, kVendorOffset);
-        info.oemProductNamePtr = farPointer(kRomSegment, kProductOffset);
-        info.oemProductRevPtr = farPointer(kRomSegment, kRevisionOffset);
+        info.oemVendorNamePtr = farPointer(kRomSegment, kRomVendorName);
+        info.oemProductNamePtr = farPointer(kRomSegment, kRomProductName);
+        info.oemProductRevPtr = farPointer(kRomSegment, kRomProductRevision);
     }
     std::memcpy(out, &info, vbe2Request ? 512 : 256);
-    setAx(regs, kVbeOk);
+    setAx(regs, kOk);
 }
 
 ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
     bool current = display_.kind == DisplayKind::Vbe && (display_.vbeMode & 0x1FF) == mode.number;
     uint32_t bytesPerLine = current ? display_.bytesPerLine : mode.width;
+    bool fits = modeFits(mode);
     ModeInfoBlock info{};
-    info.modeAttributes = static_cast<uint16_t>((modeFits(mode) ? kModeSupported : 0) | 0x0002 | 0x0004 |
-                                                kModeColor | kModeGraphics |
-                                                (vbeVersion_ >= 0x0200 ? kModeLinearFrameBuffer : 0));
-    info.winAAttributes = 0x07;
-    info.winGranularity = 64;
-    info.winSize = 64;
-    info.winASegment = 0xA000;
+    // Bit 1 is set by definition; no BIOS text output in these modes (bit 2
+    // clear); VGA-compatible, with a window at A000h (bits 5 and 6 clear).
+    info.modeAttributes = static_cast<uint16_t>((fits ? kModeSupported : 0) | 0x0002 | kModeColor | kModeGraphics |
+                                                (vbeVersion_ >= kVersion20 ? kModeLinearFrameBuffer : 0) |
+                                                (vbeVersion_ >= kVersion30 ? kModeTripleBuffering : 0));
+    info.winAAttributes = 0x07;  // exists, readable, writable
+    info.winBAttributes = 0x00;  // no window B
+    info.winGranularity = BankWindow::kSize >> 10;
+    info.winSize = BankWindow::kSize >> 10;
+    info.winASegment = kGraphicsWindow >> 4;
+    info.winBSegment = 0;
+    info.winFuncPtr = farPointer(kRomSegment, kRomWindowFunction);
     info.bytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
     info.xResolution = mode.width;
     info.yResolution = mode.height;
     info.xCharSize = 8;
-    info.yCharSize = 16;
+    info.yCharSize = mode.charHeight;
     info.numberOfPlanes = 1;
     info.bitsPerPixel = 8;
     info.numberOfBanks = 1;
     info.memoryModel = 4;  // packed pixel
+    info.bankSize = 0;
     uint64_t page = uint64_t{bytesPerLine} * mode.height;
-    uint64_t pages = page ? memory_.video.size() / page : 0;
+    uint64_t pages = fits && page ? memory_.video.size() / page : 0;
     info.numberOfImagePages = static_cast<uint8_t>(std::min<uint64_t>(pages ? pages - 1 : 0, 255));
-    info.reserved1 = 1;
-    if (vbeVersion_ >= 0x0200) info.physBasePtr = kVideoMemoryPhysical;
-    if (vbeVersion_ >= 0x0300) {
+    info.reserved1 = vbeVersion_ >= kVersion20 ? 1 : 0;
+    if (vbeVersion_ >= kVersion20) info.physBasePtr = kVideoMemoryPhysical;
+    if (vbeVersion_ >= kVersion30) {
         info.linBytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
         info.bnkNumberOfImagePages = info.numberOfImagePages;
         info.linNumberOfImagePages = info.numberOfImagePages;
@@ -212,105 +342,18 @@ ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
     return info;
 }
 
-// 4F01h: ModeInfoBlock of mode CX at ES:DI.
+// 4F01h: ModeInfoBlock of mode CX at ES:DI; 014Fh for a mode the adapter
+// does not know.
 void VideoBios::modeInfo(RealModeCallRegs& regs) {
-    const VbeModeSpec* mode = findMode(static_cast<uint16_t>(regs.ecx) & 0x1FF);
-    uint8_t* out = realModeAddress(regs.es, static_cast<uint16_t>(regs.edi), sizeof(ModeInfoBlock));
+    const VbeModeSpec* mode = findVbeMode(cx(regs) & 0x1FF);
+    uint8_t* out = realModeAddress(regs.es, di(regs), sizeof(ModeInfoBlock));
     if (!mode || !out) {
-        setAx(regs, kVbeFailed);
+        setAx(regs, kFailed);
         return;
     }
     ModeInfoBlock info = describe(*mode);
     std::memcpy(out, &info, sizeof info);
-    setAx(regs, kVbeOk);
-}
-
-// 4F02h: set mode BX (bit 14 linear frame buffer, bit 15 keep memory).
-void VideoBios::setVbeMode(RealModeCallRegs& regs) {
-    uint16_t requested = static_cast<uint16_t>(regs.ebx);
-    uint16_t number = requested & 0x1FF;
-    bool keepMemory = (requested & kVbeKeepMemory) != 0;
-    bool linear = (requested & kVbeLinearFrameBuffer) != 0;
-    if (number < 0x100) {
-        setAx(regs, setBiosMode(static_cast<uint8_t>(number & 0x7F), !keepMemory) ? kVbeOk : kVbeFailed);
-        return;
-    }
-    const VbeModeSpec* mode = findMode(number);
-    if (!mode || !modeFits(*mode) || (linear && vbeVersion_ < 0x0200)) {
-        setAx(regs, kVbeFailed);
-        return;
-    }
-    modeSetting(true);
-    display_ = DisplayState{};
-    display_.kind = DisplayKind::Vbe;
-    display_.biosMode = kBdaModeInVbe;
-    display_.vbeMode = static_cast<uint16_t>(number | (requested & (kVbeLinearFrameBuffer | kVbeKeepMemory)));
-    display_.width = mode->width;
-    display_.height = mode->height;
-    display_.bytesPerLine = mode->width;
-    memory_.bda()[kBdaVideoMode] = kBdaModeInVbe;
-    if (!keepMemory) {
-        size_t used = std::min<size_t>(memory_.video.size(), size_t{mode->width} * mode->height);
-        std::memset(memory_.video.data(), 0, used);
-    }
-    dac_.loadDefaultPalette();
-    crtc_.loadMode(0x1F, 0x40);
-    modeSetting(false);
-    setAx(regs, kVbeOk);
-}
-
-// 4F06h: logical scan-line length. BL 00h set in pixels, 01h get, 02h set in
-// bytes, 03h get maximum.
-void VideoBios::scanLineLength(RealModeCallRegs& regs) {
-    if (display_.kind != DisplayKind::Vbe) {
-        setAx(regs, kVbeInvalidInMode);
-        return;
-    }
-    uint8_t sub = static_cast<uint8_t>(regs.ebx);
-    uint64_t video = memory_.video.size();
-    if (sub == 0x00 || sub == 0x02) {
-        uint32_t length = std::max<uint32_t>(static_cast<uint16_t>(regs.ecx), display_.width);
-        if (uint64_t{length} * display_.height > video) {
-            setAx(regs, kVbeNotInHardware);
-            return;
-        }
-        display_.bytesPerLine = length;
-    } else if (sub == 0x03) {
-        uint32_t maximum = static_cast<uint32_t>(std::min<uint64_t>(video / display_.height, 0xFFFF));
-        setAx(regs, kVbeOk);
-        setBx(regs, static_cast<uint16_t>(maximum));
-        setCx(regs, static_cast<uint16_t>(maximum));
-        return;
-    } else if (sub != 0x01) {
-        setAx(regs, kVbeFailed);
-        return;
-    }
-    setAx(regs, kVbeOk);
-    setBx(regs, static_cast<uint16_t>(display_.bytesPerLine));
-    setCx(regs, static_cast<uint16_t>(display_.bytesPerLine));
-    setDx(regs, static_cast<uint16_t>(std::min<uint64_t>(video / display_.bytesPerLine, 0xFFFF)));
-}
-
-// 4F07h: display start. BL 00h or 80h set (CX first pixel, DX first line),
-// 01h get.
-void VideoBios::displayStart(RealModeCallRegs& regs) {
-    if (display_.kind != DisplayKind::Vbe) {
-        setAx(regs, kVbeInvalidInMode);
-        return;
-    }
-    uint8_t sub = static_cast<uint8_t>(regs.ebx);
-    if (sub == 0x00 || sub == 0x80) {
-        display_.startX = static_cast<uint16_t>(regs.ecx);
-        display_.startY = static_cast<uint16_t>(regs.edx);
-    } else if (sub == 0x01) {
-        setBx(regs, 0);
-        setCx(regs, static_cast<uint16_t>(display_.startX));
-        setDx(regs, static_cast<uint16_t>(display_.startY));
-    } else {
-        setAx(regs, kVbeFailed);
-        return;
-    }
-    setAx(regs, kVbeOk);
+    setAx(regs, kOk);
 }
 
 }  // namespace quorvan::emulated

@@ -1,30 +1,31 @@
-// Video BIOS with VBE: interrupt 10h functions 00h (set mode), 0Fh (current
-// mode) and 4F00h to 4F03h, 4F06h, 4F07h, and the display state that the
-// adapter shows.
+// Video BIOS with VBE: interrupt 10h functions 00h (set mode) and 0Fh
+// (current mode), and the VBE functions of the version the adapter reports,
+// with their status codes in AX: 004Fh success, 014Fh failed, 024Fh not
+// supported in this hardware configuration, 034Fh invalid in the current
+// mode. A function the version does not define comes back with AX unchanged
+// (AL is not 4Fh); a subfunction it does not define fails with 014Fh.
+//
+//   VBE 1.2: 4F00h-4F08h.  VBE 2.0: also 4F09h, 4F0Ah, 4F06h BL 02h/03h and
+//   4F07h BL 80h.  VBE 3.0: also 4F07h BL 02h-06h and 82h/83h.
+//
+// The functions are kept in files by group: video_bios.cpp (dispatch, BIOS
+// modes, 4F00h-4F03h), vbe_display_control.cpp (4F06h, 4F07h),
+// vbe_window.cpp (4F05h, with bank_window.*), vbe_palette.cpp (4F08h,
+// 4F09h, 4F0Ah), vbe_state.cpp (4F04h); vbe_mode_table.* lists the modes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "platform/emulated/bank_window.h"
 #include "platform/emulated/physical_memory.h"
+#include "platform/emulated/vbe_mode_table.h"
+#include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
 #include "platform/firmware_blocks.h"
 
 namespace quorvan::emulated {
-
-struct VbeModeSpec {
-    uint16_t number;
-    uint16_t width;
-    uint16_t height;
-};
-
-// The standard 8-bpp VBE modes the adapter offers.
-inline constexpr VbeModeSpec kVbeModes[] = {
-    {0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}, {0x107, 1280, 1024},
-};
-
-enum class DisplayKind { Text, Graphics13h, Vbe };
 
 // What the adapter is showing.
 struct DisplayState {
@@ -40,15 +41,27 @@ struct DisplayState {
     uint32_t startY = 0;
 };
 
+// Where the video ROM keeps what the firmware points at (offsets in C000h).
+inline constexpr uint16_t kRomOemString = 0x0100;
+inline constexpr uint16_t kRomVendorName = 0x0140;
+inline constexpr uint16_t kRomProductName = 0x0160;
+inline constexpr uint16_t kRomProductRevision = 0x0180;
+inline constexpr uint16_t kRomModeList = 0x0200;
+// The window function of WinFuncPtr: MOV AX,4F05h / INT 10h / RETF, so a far
+// call does what 4F05h does (AX destroyed, no status).
+inline constexpr uint16_t kRomWindowFunction = 0x0300;
+
 class VideoBios {
 public:
-    VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, uint16_t vbeVersion);
+    VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, VgaAttributeController& attribute,
+              uint16_t vbeVersion);
 
-    // Interrupt 10h with the given registers; ES:DI address conventional
-    // memory.
+    // Interrupt 10h with the given registers; ES:DI (ES:BX for 4F04h)
+    // address conventional memory.
     void interrupt10(RealModeCallRegs& regs);
 
-    // Sets a BIOS mode as function 00h does; false for a mode the BIOS lacks.
+    // Sets a BIOS mode as function 00h does; false for a mode the BIOS lacks
+    // (nothing changes then).
     bool setBiosMode(uint8_t mode, bool clearMemory);
 
     const DisplayState& display() const { return display_; }
@@ -59,28 +72,76 @@ public:
     // Changes with every mode set.
     uint32_t modeSerial() const { return modeSerial_; }
 
+    // The retrace clock: `wait` returns at the start of the next vertical
+    // retrace (4F07h and 4F09h subfunction 80h), `count` gives the retraces
+    // so far (4F07h subfunction 04h).
+    void setRetraceHooks(std::function<void()> wait, std::function<uint64_t()> count) {
+        waitForRetrace_ = std::move(wait);
+        retraceCount_ = std::move(count);
+    }
+
+    // Makes the A000h window of a banked mode and video memory agree; called
+    // before every picture.
+    void syncBankWindow() { window_.sync(); }
+    const BankWindow& bankWindow() const { return window_; }
+
 private:
+    // Dispatch and the functions, by group.
     void vbeFunction(RealModeCallRegs& regs);
-    void controllerInfo(RealModeCallRegs& regs);
-    void modeInfo(RealModeCallRegs& regs);
-    void setVbeMode(RealModeCallRegs& regs);
-    void scanLineLength(RealModeCallRegs& regs);
-    void displayStart(RealModeCallRegs& regs);
-    const VbeModeSpec* findMode(uint16_t number) const;
+    void controllerInfo(RealModeCallRegs& regs);                 // 4F00h
+    void modeInfo(RealModeCallRegs& regs);                       // 4F01h
+    void setVbeMode(RealModeCallRegs& regs);                     // 4F02h
+    void saveRestoreState(RealModeCallRegs& regs);               // 4F04h
+    void windowControl(RealModeCallRegs& regs);                  // 4F05h
+    void scanLineLength(RealModeCallRegs& regs);                 // 4F06h
+    void displayStart(RealModeCallRegs& regs);                   // 4F07h
+    void dacPaletteFormat(RealModeCallRegs& regs);               // 4F08h
+    void paletteData(RealModeCallRegs& regs);                    // 4F09h
+    void protectedModeInterface(RealModeCallRegs& regs);         // 4F0Ah
+
+    // Mode set steps shared by 00h, 4F02h and the state restore.
+    void beginModeSet();
+    void endModeSet();
+    void resetAdapter(bool text);
+    void writeBiosData(const BiosModeSpec& spec, bool cleared);
+    void writeVbeBiosData(const VbeModeSpec& spec, bool cleared);
+    static DisplayState displayFor(const BiosModeSpec& spec);
+    static DisplayState displayFor(const VbeModeSpec& spec, uint16_t flags);
+    // Shows `display` without touching memory or colours (state restore).
+    void showDisplay(const DisplayState& display);
+
+    bool isLinear() const { return display_.kind == DisplayKind::Vbe && (display_.vbeMode & kVbeLinearFrameBuffer); }
     bool modeFits(const VbeModeSpec& mode) const;
     ModeInfoBlock describe(const VbeModeSpec& mode) const;
+    // Longest scan line in bytes for `height` lines: the 16-bit register's
+    // limit and what video memory holds, in steps of 8 bytes.
+    uint32_t maxBytesPerLine(uint16_t height) const;
+    // Whether a display start at byte `start` keeps the whole page inside
+    // video memory.
+    bool pageFits(uint64_t start) const;
+    void waitForRetrace() const {
+        if (waitForRetrace_) waitForRetrace_();
+    }
+    uint64_t retraceCount() const { return retraceCount_ ? retraceCount_() : 0; }
+
     void writeRom();
     uint8_t* realModeAddress(uint16_t segment, uint16_t offset, uint32_t size);
 
     PhysicalMemory& memory_;
     VgaDac& dac_;
     VgaCrtc& crtc_;
+    VgaAttributeController& attribute_;
     uint16_t vbeVersion_;
     void modeSetting(bool before);
 
     DisplayState display_;
+    BankWindow window_;
     std::function<void(bool)> onModeSet_;
+    std::function<void()> waitForRetrace_;
+    std::function<uint64_t()> retraceCount_;
     uint32_t modeSerial_ = 0;
+    uint64_t flipScheduledAt_ = 0;  // retrace count when 4F07h 02h scheduled a start
+    bool flipPending_ = false;
 };
 
 }  // namespace quorvan::emulated

@@ -1,0 +1,11 @@
+# The library in the browser build: a static library. Its start-up runs
+# from a constructor in the host's lifecycle file, which no program calls,
+# and the WebAssembly linker keeps a constructor only when something else of
+# its file is kept: exporting the start-up function keeps both, in every
+# program that links the library.
+add_library(quorvan STATIC $<TARGET_OBJECTS:quorvan_objects>)
+add_library(quorvan::quorvan ALIAS quorvan)
+target_include_directories(quorvan PUBLIC
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_link_options(quorvan INTERFACE "LINKER:--export=_ZN7quorvan4host20startFromEnvironmentEv")

@@ -1,0 +1,147 @@
+// The monitor in a web page: every retrace's snapshot goes to an HTML canvas
+// (putImageData of whole frames), and the page's keys and mouse moves go to
+// the machine's one input path. In the browser build this is the window:
+// QUORVAN_DISPLAY=window and qv_machine_open_window() open it. The page's
+// side is web/quorvan-page.js (Module.qvPage).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/emulated/browser_turn.h"
+#include "present/canvas_pixels.h"
+#include "present/window.h"
+
+namespace {
+
+// clang-format off
+EM_JS(int, qv_canvas_open, (unsigned scale, int square), {
+    if (!Module.qvPage) return 0;
+    Module.qvPage.open(scale, !!square);
+    return 1;
+});
+
+EM_JS(void, qv_canvas_put, (const void* rgba, int width, int height), {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.qvPage.frame(new ImageData(bytes, width, height));
+});
+
+EM_JS(void, qv_canvas_mode, (const char* label, int width, int height), {
+    Module.qvPage.mode(UTF8ToString(label), width, height);
+});
+
+EM_JS(void, qv_canvas_timing, (double milliseconds), {
+    Module.qvPage.presented(milliseconds);
+});
+
+EM_JS(int, qv_canvas_picture_saved, (const char* path), {
+    return Module.qvPage.pictureSaved(UTF8ToString(path)) | 0;
+});
+
+// Up to `capacity` events of four words each: kind (0 key, 1 mouse), then
+// scan code and pressed, or x, y and buttons.
+EM_JS(int, qv_canvas_take_input, (int32_t* events, int capacity), {
+    return Module.qvPage.takeInput(HEAP32.subarray(events >> 2, (events >> 2) + capacity * 4), capacity);
+});
+// clang-format on
+
+}  // namespace
+
+namespace quorvan::present {
+
+namespace {
+
+std::string modeLabel(const emulated::Snapshot& s) {
+    char label[48];
+    switch (s.kind) {
+        case emulated::DisplayKind::Vbe:
+            std::snprintf(label, sizeof label, "%03Xh %u x %u", s.mode, s.width, s.height);
+            break;
+        case emulated::DisplayKind::Graphics13h:
+            std::snprintf(label, sizeof label, "13h %u x %u", s.width, s.height);
+            break;
+        case emulated::DisplayKind::Text:
+            std::snprintf(label, sizeof label, "%Xh text %u x %u", s.mode, s.width / 8u, s.height / 16u);
+            break;
+        case emulated::DisplayKind::BiosGraphics:
+            std::snprintf(label, sizeof label, "%02Xh %u x %u", s.mode, s.width, s.height);
+            break;
+    }
+    return label;
+}
+
+class CanvasPresenter final : public Presenter {
+public:
+    void frame(const emulated::Snapshot& snapshot) override { show(snapshot); }
+
+    void finish(const emulated::Snapshot& last) override { show(last); }
+
+    void pictureSaved(const emulated::Snapshot& shown, const char* path) override {
+        show(shown);
+        // The page may hold the picture on screen a while (a slide show of
+        // the scenes a program saves).
+        int holdMs = qv_canvas_picture_saved(path);
+        if (holdMs > 0) emulated::giveBrowserTurn(static_cast<unsigned>(holdMs));
+    }
+
+    void deliverInput(emulated::InputSink& sink) override {
+        int32_t events[kBatch * 4];
+        int count;
+        do {
+            count = qv_canvas_take_input(events, kBatch);
+            for (int i = 0; i < count; ++i) {
+                const int32_t* e = events + i * 4;
+                if (e[0] == 0) {
+                    sink.keyEvent({static_cast<uint16_t>(e[1]), e[2] != 0});
+                } else {
+                    sink.mouseEvent({e[1], e[2], static_cast<uint8_t>(e[3] & 7)});
+                }
+            }
+        } while (count == kBatch);
+    }
+
+    bool realTime() const override { return true; }
+    bool hasInput() const override { return true; }
+
+private:
+    static constexpr int kBatch = 32;
+
+    void show(const emulated::Snapshot& s) {
+        if (s.width == 0 || s.height == 0) return;
+        double start = emscripten_get_now();
+        if (shownAny_ && samePicture(s, shown_)) return;
+        snapshotToRgba(s, rgba_);
+        qv_canvas_put(rgba_.data(), s.width, s.height);
+        if (!shownAny_ || s.modeSerial != shown_.modeSerial || s.width != shown_.width ||
+            s.height != shown_.height) {
+            qv_canvas_mode(modeLabel(s).c_str(), s.width, s.height);
+        }
+        shown_.kind = s.kind;
+        shown_.mode = s.mode;
+        shown_.width = s.width;
+        shown_.height = s.height;
+        shown_.indices = s.indices;
+        shown_.palette = s.palette;
+        shown_.modeSerial = s.modeSerial;
+        shownAny_ = true;
+        qv_canvas_timing(emscripten_get_now() - start);
+    }
+
+    std::vector<uint32_t> rgba_;
+    emulated::Snapshot shown_;
+    bool shownAny_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> openWindow(const host::WindowSettings& settings, std::function<void()>,
+                                      std::string& error) {
+    if (!qv_canvas_open(settings.scale, settings.squarePixels ? 1 : 0)) {
+        error = "the page has no canvas for the monitor (web/quorvan-page.js is not loaded)";
+        return nullptr;
+    }
+    return std::make_unique<CanvasPresenter>();
+}
+
+}  // namespace quorvan::present

@@ -1,0 +1,215 @@
+// VBE 4F04h: the buffer size, and a real round trip of the CRT and attribute
+// controllers, the mode, the BIOS data, the DAC and the SuperVGA state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/emulated/physical_memory.h"
+#include "support/firmware_client.h"
+
+namespace quorvan {
+namespace {
+
+using testing::FirmwareClient;
+
+constexpr uint16_t kOk = 0x004F, kFailed = 0x014F;
+
+uint16_t stateBlocks(FirmwareClient& client, uint16_t states) {
+    RealModeCallRegs r = client.call(0x4F04, 0, states, 0x00);
+    EXPECT_EQ(r.eax & 0xFFFF, kOk);
+    return static_cast<uint16_t>(r.ebx);
+}
+
+uint16_t save(FirmwareClient& client, uint16_t states, uint16_t offset = 0) {
+    return static_cast<uint16_t>(client.call(0x4F04, offset, states, 0x01).eax);
+}
+uint16_t restore(FirmwareClient& client, uint16_t states, uint16_t offset = 0) {
+    return static_cast<uint16_t>(client.call(0x4F04, offset, states, 0x02).eax);
+}
+
+// Everything the states cover, to compare.
+struct Everything {
+    emulated::VgaCrtc::State crtc;
+    emulated::VgaAttributeController::State attribute;
+    emulated::DisplayState display;
+    std::vector<uint8_t> bda;
+    emulated::VgaDac::State dac;
+    uint32_t bank;
+
+    static Everything of(emulated::EmulatedPc& pc) {
+        Everything e{pc.crtc().state(), pc.attribute().state(), pc.bios().display(), {}, pc.dac().state(),
+                     pc.bios().bankWindow().bank()};
+        const uint8_t* bda = pc.memory().bda();
+        e.bda.assign(bda + 0x49, bda + 0x67);
+        e.bda.insert(e.bda.end(), bda + 0x84, bda + 0x8B);
+        return e;
+    }
+};
+
+void expectSame(const Everything& a, const Everything& b) {
+    EXPECT_EQ(a.crtc.regs, b.crtc.regs);
+    EXPECT_EQ(a.crtc.index, b.crtc.index);
+    EXPECT_EQ(a.attribute.regs, b.attribute.regs);
+    EXPECT_EQ(a.attribute.index, b.attribute.index);
+    EXPECT_EQ(a.attribute.expectingData, b.attribute.expectingData);
+    EXPECT_EQ(a.display.kind, b.display.kind);
+    EXPECT_EQ(a.display.biosMode, b.display.biosMode);
+    EXPECT_EQ(a.display.vbeMode, b.display.vbeMode);
+    EXPECT_EQ(a.display.width, b.display.width);
+    EXPECT_EQ(a.display.bytesPerLine, b.display.bytesPerLine);
+    EXPECT_EQ(a.display.startX, b.display.startX);
+    EXPECT_EQ(a.display.startY, b.display.startY);
+    EXPECT_EQ(a.bda, b.bda);
+    EXPECT_EQ(a.dac.width, b.dac.width);
+    EXPECT_EQ(a.dac.pixelMask, b.dac.pixelMask);
+    EXPECT_EQ(a.dac.writeIndex, b.dac.writeIndex);
+    EXPECT_EQ(a.dac.readIndex, b.dac.readIndex);
+    EXPECT_EQ(a.dac.writeComponent, b.dac.writeComponent);
+    EXPECT_EQ(a.dac.readComponent, b.dac.readComponent);
+    EXPECT_EQ(a.dac.readMode, b.dac.readMode);
+    EXPECT_EQ(std::memcmp(a.dac.latch, b.dac.latch, 3), 0);
+    EXPECT_EQ(std::memcmp(a.dac.entries.data(), b.dac.entries.data(), sizeof a.dac.entries), 0);
+    EXPECT_EQ(a.bank, b.bank);
+}
+
+// Leaves the adapter in an unusual state of every kind.
+void stir(FirmwareClient& client, uint16_t mode) {
+    emulated::EmulatedPc& pc = client.pc;
+    client.call(0x4F02, mode);
+    client.call(0x4F06, 0x00, 1000);
+    client.call(0x4F07, 0x00, 8, 16);
+    client.call(0x4F05, 0x0000, 0, 2);
+    client.call(0x4F08, 0x0800);
+    pc.outPort(0x3C8, 40);
+    for (int i = 0; i < 7; ++i) pc.outPort(0x3C9, static_cast<uint8_t>(200 + i));  // two entries and a half
+    pc.outPort(0x3C6, 0x7F);
+    pc.outPort(0x3D4, 0x18);
+    pc.outPort(0x3D5, 0x33);
+    pc.outPort(0x3D4, 0x0C);
+    pc.inPort(0x3DA);
+    pc.outPort(0x3C0, 0x05);  // attribute index 5, data next
+    pc.memory().bda()[0x50] = 17;
+}
+
+TEST(VbeState, BufferSizeInBlocksOf64Bytes) {
+    FirmwareClient client;
+    struct Case {
+        uint16_t states, blocks;
+    };
+    // Header 8 bytes; hardware 64, BIOS data 64, DAC 784, SuperVGA 64.
+    for (Case c : {Case{0x0, 1}, Case{0x1, 2}, Case{0x2, 2}, Case{0x4, 13}, Case{0x8, 2}, Case{0xF, 16},
+                   Case{0xFFF0, 1}, Case{0xFFFF, 16}}) {
+        EXPECT_EQ(stateBlocks(client, c.states), c.blocks) << c.states;
+    }
+}
+
+TEST(VbeState, SaveEverythingAndRestoreItAfterAnotherMode) {
+    for (uint16_t mode : {0x0101, 0x4150}) {
+        FirmwareClient client;
+        stir(client, mode);
+        if (mode & 0x4000) {
+            EXPECT_EQ(client.call(0x4F05, 0x0100).eax & 0xFFFF, 0x034Fu);
+        }
+        Everything before = Everything::of(client.pc);
+        ASSERT_EQ(save(client, 0x000F), kOk);
+        // Another mode, other colours, other registers.
+        client.call(0x0003);
+        client.pc.outPort(0x3C8, 40);
+        client.pc.outPort(0x3C9, 1);
+        client.pc.memory().bda()[0x50] = 3;
+        uint32_t serial = client.pc.bios().modeSerial();
+        ASSERT_EQ(restore(client, 0x000F), kOk);
+        expectSame(Everything::of(client.pc), before);
+        EXPECT_NE(client.pc.bios().modeSerial(), serial) << "the host hears of the mode coming back";
+        // The DAC's state machine goes on where it stood: the half entry.
+        client.pc.outPort(0x3C9, 99);
+        client.pc.outPort(0x3C9, 98);
+        EXPECT_EQ(client.pc.dac().entry(42).red, 206);
+        EXPECT_EQ(client.pc.dac().entry(42).blue, 98);
+    }
+}
+
+TEST(VbeState, SaveAndRestoreInTextMode) {
+    FirmwareClient client;
+    client.pc.outPort(0x3C8, 1);
+    client.pc.outPort(0x3C9, 9);
+    Everything before = Everything::of(client.pc);
+    ASSERT_EQ(save(client, 0x000F), kOk);
+    client.call(0x4F02, 0x4105);
+    ASSERT_EQ(restore(client, 0x000F), kOk);
+    expectSame(Everything::of(client.pc), before);
+}
+
+TEST(VbeState, EachStateAlone) {
+    FirmwareClient client;
+    stir(client, 0x0101);
+    Everything saved = Everything::of(client.pc);
+    ASSERT_EQ(save(client, 0x000F), kOk);
+    client.call(0x4F06, 0x00, 2000);
+    client.call(0x4F07, 0x00, 0, 3);
+    client.call(0x4F05, 0x0000, 0, 5);
+    client.call(0x4F08, 0x0600);
+    client.pc.memory().bda()[0x50] = 1;
+    // The DAC alone.
+    ASSERT_EQ(restore(client, 0x0004), kOk);
+    EXPECT_EQ(client.pc.dac().width(), 8);
+    EXPECT_EQ(client.pc.bios().display().bytesPerLine, 2000u);
+    // The SuperVGA state alone.
+    ASSERT_EQ(restore(client, 0x0008), kOk);
+    EXPECT_EQ(client.pc.bios().display().bytesPerLine, 1000u);
+    EXPECT_EQ(client.pc.bios().display().startY, 16u);
+    EXPECT_EQ(client.pc.bios().bankWindow().bank(), 2u);
+    EXPECT_EQ(client.pc.memory().bdaByte(0x50), 1);
+    // The BIOS data alone.
+    ASSERT_EQ(restore(client, 0x0002), kOk);
+    EXPECT_EQ(client.pc.memory().bdaByte(0x50), 17);
+    expectSame(Everything::of(client.pc), saved);
+}
+
+TEST(VbeState, RestoreRefusesWhatItCannotShowAndChangesNothing) {
+    FirmwareClient client;
+    stir(client, 0x0101);
+    ASSERT_EQ(save(client, 0x000F), kOk);
+    std::vector<uint8_t> good(client.buffer(), client.buffer() + 1024);
+    client.call(0x4F02, 0x0103);
+    Everything now = Everything::of(client.pc);
+    struct Spoil {
+        const char* name;
+        uint32_t offset;
+        uint8_t value;
+    };
+    // Offsets: header 0-7, hardware 8-71, BIOS data 72-135, DAC 136-919,
+    // SuperVGA 920-983.
+    const Spoil spoils[] = {
+        {"signature", 0, 'X'},
+        {"layout", 6, 2},
+        {"states saved", 5, 0x10},
+        {"display kind", 8 + 49, 7},
+        {"unknown VBE mode", 8 + 51, 0x7F},
+        {"reserved mode bits", 8 + 52, 0x02},
+        {"DAC width", 136, 7},
+        {"DAC component", 136 + 4, 3},
+        {"scan line shorter than the screen", 920 + 3, 0x00},
+        {"scan line past video memory", 920 + 5, 0x01},
+        {"start past video memory", 920 + 12, 0x01},
+        {"bank past video memory", 920 + 14, 0x80},
+    };
+    for (const Spoil& s : spoils) {
+        std::memcpy(client.buffer(), good.data(), good.size());
+        client.buffer()[s.offset] = s.value;
+        EXPECT_EQ(restore(client, 0x000F), kFailed) << s.name;
+        expectSame(Everything::of(client.pc), now);
+    }
+    // A state that was not saved cannot be restored.
+    std::memcpy(client.buffer(), good.data(), good.size());
+    ASSERT_EQ(save(client, 0x0004), kOk);
+    EXPECT_EQ(restore(client, 0x0005), kFailed);
+    EXPECT_EQ(restore(client, 0x0004), kOk);
+    // The SuperVGA state of mode 101h does not fit mode 103h.
+    std::memcpy(client.buffer(), good.data(), good.size());
+    EXPECT_EQ(restore(client, 0x0008), kFailed);
+}
+
+}  // namespace
+}  // namespace quorvan

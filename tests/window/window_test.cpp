@@ -1,0 +1,284 @@
+// The live window under an X server of the test's own: its size and title,
+// the picture it shows pixel for pixel, whole frames only, mode changes,
+// closing it, and running headless without a display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "present/window_geometry.h"
+#include "support/child_process.h"
+#include "window/live_child.h"
+#include "window/x_server.h"
+
+namespace quorvan::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Picture {
+    uint16_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<XServer>(1920, 1200);
+        if (!server_->ok()) GTEST_SKIP() << "Xvfb could not be started";
+        dir_ = std::filesystem::temp_directory_path() / ("quorvan-window-" + std::to_string(getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::unique_ptr<LiveChild> start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+        std::vector<std::string> argv{QUORVAN_WINDOW_CLIENT};
+        argv.insert(argv.end(), args.begin(), args.end());
+        env.emplace("DISPLAY", server_->name());
+        env.emplace("WAYLAND_DISPLAY", "");
+        env.emplace("QUORVAN_DISPLAY", "");
+        return std::make_unique<LiveChild>(argv, withLeakSuppressions(env));
+    }
+
+    // SDL and D-Bus keep allocations of their own to the end of the process,
+    // and Mesa runs threads of its own: sanitized builds leave those alone.
+    static std::map<std::string, std::string> withLeakSuppressions(std::map<std::string, std::string> env) {
+        env.emplace("LSAN_OPTIONS", "suppressions=" QUORVAN_LSAN_SUPPRESSIONS ":print_suppressions=0");
+        env.emplace("TSAN_OPTIONS", "suppressions=" QUORVAN_TSAN_SUPPRESSIONS);
+        return env;
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static Picture readPicture(const std::string& path, uint16_t width, uint16_t height) {
+        std::ifstream in(path, std::ios::binary);
+        Picture p{width, height, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+        EXPECT_EQ(p.rgb.size(), size_t{width} * height * 3) << path;
+        return p;
+    }
+
+    // What the window shows of `picture` at geometry `g`.
+    static std::vector<uint8_t> scaled(const Picture& picture, const present::WindowGeometry& g) {
+        std::vector<uint8_t> out;
+        out.reserve(size_t{g.width} * g.height * 3);
+        for (uint32_t row = 0; row < g.height; ++row) {
+            uint32_t line = present::pictureLineOfRow(g, row);
+            for (uint32_t column = 0; column < g.width; ++column) {
+                const uint8_t* p = &picture.rgb[(size_t{line} * picture.width + column / g.scale) * 3];
+                out.insert(out.end(), p, p + 3);
+            }
+        }
+        return out;
+    }
+
+    // Screenshots of the window until one equals one of `expected` (its
+    // index) or the time is up (-1).
+    int waitForAny(const XWindowPlace& w, const std::vector<std::vector<uint8_t>>& expected,
+                   std::chrono::milliseconds timeout = 5000ms) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        do {
+            std::vector<uint8_t> shot = server_->capture(w.x, w.y, w.width, w.height);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                if (shot == expected[i]) return static_cast<int>(i);
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return -1;
+    }
+
+    // Runs xdotool on the test's X server.
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), QUORVAN_XDOTOOL);
+        ChildResult r = runProgram(args, {{"DISPLAY", server_->name()}});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+    }
+
+    // Reads lines until `expected` comes; false when it did not in time.
+    static bool awaitLine(LiveChild& client, const std::string& expected, std::vector<std::string>& seen) {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::string> line = client.readLine(200ms);
+            if (!line) continue;
+            seen.push_back(*line);
+            if (*line == expected) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<XServer> server_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(WindowTest, ShowsTheMonitorPictureAtItsScale) {
+    for (unsigned scale : {1u, 2u}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        auto client = start({"picture", path("picture.rgb")}, {{"QUORVAN_SCALE", std::to_string(scale)}});
+        ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+        ASSERT_TRUE(w) << client->errors();
+        EXPECT_EQ(w->title, "QUORVAN - 101h 640 x 480");
+        EXPECT_EQ(w->width, 640 * scale);
+        EXPECT_EQ(w->height, 480 * scale);
+        host::WindowSettings settings;
+        settings.scale = scale;
+        present::WindowGeometry g = present::windowGeometry(640, 480, settings, 1920, 1200);
+        EXPECT_EQ(waitForAny(*w, {scaled(readPicture(path("picture.rgb"), 640, 480), g)}), 0);
+        client->closeInput();
+        EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    }
+}
+
+TEST_F(WindowTest, APaletteChangeAndAPanArriveInTheSameFrame) {
+    auto client = start({"alternate", path("a.rgb"), path("b.rgb")}, {{"QUORVAN_SCALE", "1"}});
+    ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_TRUE(w);
+    present::WindowGeometry g = present::windowGeometry(640, 480, {1, false}, 1920, 1200);
+    std::vector<std::vector<uint8_t>> states = {scaled(readPicture(path("a.rgb"), 640, 480), g),
+                                                scaled(readPicture(path("b.rgb"), 640, 480), g)};
+    ASSERT_NE(states[0], states[1]);
+    // Frames from before the client was ready may still be on screen.
+    ASSERT_NE(waitForAny(*w, states), -1);
+    // Every screenshot shows one state whole: never the new palette with the
+    // old pan or the other way round.
+    int seen[2] = {0, 0};
+    for (int i = 0; i < 40; ++i) {
+        std::vector<uint8_t> shot = server_->capture(w->x, w->y, w->width, w->height);
+        bool whole = shot == states[0] || shot == states[1];
+        EXPECT_TRUE(whole) << "screenshot " << i << " shows neither state";
+        if (whole) ++seen[shot == states[0] ? 0 : 1];
+        std::this_thread::sleep_for(7ms);
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    client->closeInput();
+    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+}
+
+TEST_F(WindowTest, FollowsModeChangesInSizeAndTitle) {
+    struct Case {
+        const char* aspect;
+        unsigned modeXHeight, textHeight;
+    };
+    for (const Case& c : {Case{"4:3", 480, 960}, Case{"square", 400, 800}}) {
+        SCOPED_TRACE(c.aspect);
+        auto client = start({"modes"}, {{"QUORVAN_SCALE", "2"}, {"QUORVAN_ASPECT", c.aspect}});
+        ASSERT_EQ(client->readLine(10s), "101h");
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h 640 x 480", 5000);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->width, 1280u);
+        EXPECT_EQ(w->height, 960u);
+        client->writeLine("next");
+        ASSERT_EQ(client->readLine(5s), "13h");
+        w = server_->findWindow("QUORVAN - 13h 320 x 200", 5000);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->width, 640u);
+        EXPECT_EQ(w->height, c.modeXHeight);
+        client->writeLine("next");
+        ASSERT_EQ(client->readLine(5s), "03h");
+        w = server_->findWindow("QUORVAN - 03h 640 x 400", 5000);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->width, 1280u);
+        EXPECT_EQ(w->height, c.textHeight);
+        client->closeInput();
+        EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    }
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+    auto client = start({"idle"}, {{"QUORVAN_SCALE", "1"}});
+    ASSERT_EQ(client->readLine(10s), "ready");
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_TRUE(w);
+    server_->requestClose(w->id);
+    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+}
+
+TEST_F(WindowTest, KeysAndTheMouseReachInterrupts16hAnd33h) {
+    auto client = start({"input"}, {{"QUORVAN_SCALE", "1"}});
+    ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_TRUE(w);
+    std::string id = std::to_string(w->id);
+    xdotool({"windowfocus", "--sync", id});
+    struct Key {
+        const char* keys;
+        const char* word;  // scan code and character, as interrupt 16h 10h gives them
+    };
+    const Key keys[] = {
+        {"a", "1E61"},      {"shift+a", "1E41"}, {"ctrl+a", "1E01"}, {"alt+a", "1E00"},  {"Return", "1C0D"},
+        {"Escape", "011B"}, {"space", "3920"},   {"F1", "3B00"},     {"F12", "8600"},    {"Left", "4BE0"},
+        {"Delete", "53E0"}, {"shift+1", "0221"}, {"BackSpace", "0E08"},
+    };
+    std::vector<std::string> seen;
+    for (const Key& k : keys) {
+        xdotool({"key", k.keys});
+        EXPECT_TRUE(awaitLine(*client, std::string("key ") + k.word, seen)) << k.keys;
+    }
+    // Picture pixels in a VBE mode; the buttons while they are held.
+    xdotool({"mousemove", "--window", id, "100", "50"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 100 50 0", seen));
+    xdotool({"mousedown", "1"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 100 50 1", seen));
+    xdotool({"mouseup", "1"});
+    xdotool({"mousemove", "--window", id, "639", "479"});
+    xdotool({"mousedown", "3"});
+    EXPECT_TRUE(awaitLine(*client, "mouse 639 479 2", seen));
+    xdotool({"mouseup", "3"});
+    client->closeInput();
+    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    std::string all;
+    for (const std::string& line : seen) all += line + "\n";
+    SCOPED_TRACE(all);
+}
+
+TEST_F(WindowTest, CtrlBreakEndsTheProgramAtItsNextConsoleOutput) {
+    for (const char* keys : {"ctrl+Pause", "ctrl+Break"}) {
+        SCOPED_TRACE(keys);
+        auto client = start({"break"}, {{"QUORVAN_SCALE", "1"}});
+        ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+        ASSERT_TRUE(w);
+        xdotool({"windowfocus", "--sync", std::to_string(w->id)});
+        xdotool({"key", keys});
+        EXPECT_EQ(client->wait(5s), 255) << client->errors();
+        // The first piece of the font's message, then the break.
+        EXPECT_NE(client->output().find("\aQUORVAN: ^C\r\n"), std::string::npos) << client->output();
+    }
+}
+
+TEST_F(WindowTest, ADrawingLoopThatNeverWaitsStillShowsFrames) {
+    auto client = start({"draw", "120"}, {{"QUORVAN_SCALE", "1"}});
+    EXPECT_EQ(client->wait(60s), 0) << client->errors();
+    EXPECT_EQ(client->errors(), "");
+}
+
+TEST_F(WindowTest, WithoutADisplayTheWindowSettingRunsHeadlessWithOneLine) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+    };
+    const Case cases[] = {
+        {"no display variable", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
+        {"a display nobody serves", {{"DISPLAY", ":977"}, {"WAYLAND_DISPLAY", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> env = c.env;
+        env["QUORVAN_DISPLAY"] = "window";
+        std::vector<std::string> argv{QUORVAN_WINDOW_CLIENT, "settings"};
+        LiveChild client(argv, withLeakSuppressions(env));
+        EXPECT_EQ(client.wait(10s), 0);
+        EXPECT_EQ(std::count(client.errors().begin(), client.errors().end(), '\n'), 1) << client.errors();
+        EXPECT_NE(client.errors().find("QUORVAN: no window"), std::string::npos) << client.errors();
+    }
+}
+
+}  // namespace
+}  // namespace quorvan::testing

@@ -1,0 +1,268 @@
+// The page around a program of the browser build: the monitor canvas, the
+// mode line, the keyboard and mouse, the program's output and the pictures
+// it saves. The program's side is src/present/canvas_presenter_web.cpp,
+// which calls Module.qvPage.
+//
+// The URL can change what the program gets:
+//   ?args=--mode%200x103     its arguments (instead of the page's own)
+//   &hold=2000               keep each picture it saves on screen 2 s
+//   &QUORVAN_SCALE=2 ...     any QUORVAN_* setting, as the environment
+"use strict";
+
+(function () {
+  // PC scan codes (set 1) of the keys by their DOM code; keys with an E0
+  // prefix carry 100h, and Pause, which has no break code, is 145h.
+  const SCAN_CODES = {
+    Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
+    Digit6: 0x07, Digit7: 0x08, Digit8: 0x09, Digit9: 0x0a, Digit0: 0x0b, Minus: 0x0c,
+    Equal: 0x0d, Backspace: 0x0e, Tab: 0x0f, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13,
+    KeyT: 0x14, KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19, BracketLeft: 0x1a,
+    BracketRight: 0x1b, Enter: 0x1c, ControlLeft: 0x1d, KeyA: 0x1e, KeyS: 0x1f, KeyD: 0x20,
+    KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27,
+    Quote: 0x28, Backquote: 0x29, ShiftLeft: 0x2a, Backslash: 0x2b, KeyZ: 0x2c, KeyX: 0x2d,
+    KeyC: 0x2e, KeyV: 0x2f, KeyB: 0x30, KeyN: 0x31, KeyM: 0x32, Comma: 0x33, Period: 0x34,
+    Slash: 0x35, ShiftRight: 0x36, NumpadMultiply: 0x37, AltLeft: 0x38, Space: 0x39,
+    CapsLock: 0x3a, F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41,
+    F8: 0x42, F9: 0x43, F10: 0x44, NumLock: 0x45, ScrollLock: 0x46, Numpad7: 0x47,
+    Numpad8: 0x48, Numpad9: 0x49, NumpadSubtract: 0x4a, Numpad4: 0x4b, Numpad5: 0x4c,
+    Numpad6: 0x4d, NumpadAdd: 0x4e, Numpad1: 0x4f, Numpad2: 0x50, Numpad3: 0x51,
+    Numpad0: 0x52, NumpadDecimal: 0x53, IntlBackslash: 0x56, F11: 0x57, F12: 0x58,
+    NumpadEnter: 0x11c, ControlRight: 0x11d, NumpadDivide: 0x135, PrintScreen: 0x137,
+    AltRight: 0x138, Pause: 0x145, Home: 0x147, ArrowUp: 0x148, PageUp: 0x149,
+    ArrowLeft: 0x14b, ArrowRight: 0x14d, End: 0x14f, ArrowDown: 0x150, PageDown: 0x151,
+    Insert: 0x152, Delete: 0x153, MetaLeft: 0x15b, MetaRight: 0x15c, ContextMenu: 0x15d,
+  };
+
+  // Pictures a 4:3 monitor stretched: 320 x 200 and 640 x 400.
+  function fourToThree(width, height) {
+    return (width === 320 && height === 200) || (width === 640 && height === 400);
+  }
+
+  function words(text) {
+    return text.trim() === "" ? [] : text.trim().split(/\s+/);
+  }
+
+  const page = {
+    canvas: null,
+    context: null,
+    scale: 0,
+    squarePixels: false,
+    hold: 0,
+    input: [],
+    held: new Set(),
+    resized: false,
+    // Figures the browser test reads: when the page started, the first
+    // frame and picture, and the time each frame's presentation took.
+    stats: {
+      started: 0,
+      firstFrameAt: null,
+      firstPictureAt: null,
+      frames: 0,
+      presentMs: [],
+      pictures: [],
+      exitCode: null,
+      mode: "",
+    },
+
+    element(id) {
+      return document.getElementById(id);
+    },
+
+    say(id, text) {
+      const e = this.element(id);
+      if (e) e.textContent = text;
+    },
+
+    // ---- called by the program ----
+
+    open(scale, squarePixels) {
+      if (!this.scale) this.scale = scale;
+      this.squarePixels = this.squarePixels || squarePixels;
+    },
+
+    frame(image) {
+      const c = this.canvas;
+      this.resized = c.width !== image.width || c.height !== image.height;
+      if (this.resized) {
+        c.width = image.width;
+        c.height = image.height;
+        this.fit();
+      }
+      this.context.putImageData(image, 0, 0);
+      if (this.stats.firstFrameAt === null) this.stats.firstFrameAt = performance.now();
+    },
+
+    presented(milliseconds) {
+      this.stats.frames += 1;
+      // Frames that resized the canvas are kept apart: they come once a mode.
+      const c = this.canvas;
+      if (this.stats.presentMs.length < 100000) {
+        this.stats.presentMs.push({ ms: milliseconds, width: c.width, height: c.height, resized: this.resized });
+      }
+    },
+
+    mode(label, width, height) {
+      this.stats.mode = label;
+      this.say("mode", "Mode " + label);
+      document.title = this.title + " - " + label;
+    },
+
+    // Returns how long to keep the picture on screen.
+    pictureSaved(path) {
+      const when = performance.now();
+      if (this.stats.firstPictureAt === null) this.stats.firstPictureAt = when;
+      const index = this.stats.pictures.length;
+      this.stats.pictures.push({ path: path, at: when, mode: this.stats.mode });
+      this.listPicture(path);
+      window.dispatchEvent(new CustomEvent("quorvan-picture", { detail: { path: path, index: index } }));
+      return this.hold;
+    },
+
+    takeInput(into, capacity) {
+      const n = Math.min(capacity, this.input.length);
+      for (let i = 0; i < n; ++i) into.set(this.input[i], i * 4);
+      this.input.splice(0, n);
+      return n;
+    },
+
+    // ---- the page ----
+
+    // The largest whole factor that fits the window, or the chosen one;
+    // 4:3 pictures stretched upright, nearest neighbour always (CSS).
+    fit() {
+      const c = this.canvas;
+      const tall = fourToThree(c.width, c.height) && !this.squarePixels ? 1.2 : 1;
+      let factor = this.scale;
+      if (!factor) {
+        const room = Math.max(1, document.documentElement.clientWidth - 32);
+        const roomHigh = Math.max(1, window.innerHeight - 160);
+        factor = Math.max(1, Math.floor(Math.min(room / c.width, roomHigh / (c.height * tall))));
+      }
+      c.style.width = c.width * factor + "px";
+      c.style.height = Math.round(c.height * tall * factor) + "px";
+    },
+
+    listPicture(path) {
+      this.element("pictures-section").hidden = false;
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.textContent = path;
+      link.href = "#";
+      link.addEventListener("click", (event) => {
+        event.preventDefault();
+        const bytes = Module.FS.readFile(path);
+        const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+        const save = document.createElement("a");
+        save.href = url;
+        save.download = path.split("/").pop();
+        save.click();
+        setTimeout(() => URL.revokeObjectURL(url), 1000);
+      });
+      item.appendChild(link);
+      this.element("pictures").appendChild(item);
+    },
+
+    // Moves with the same buttons as the move before them are one move; a
+    // program that reads nothing for long loses its oldest events, as a
+    // full keyboard buffer would.
+    queue(event) {
+      const last = this.input[this.input.length - 1];
+      if (event[0] === 1 && last && last[0] === 1 && last[3] === event[3]) {
+        this.input[this.input.length - 1] = event;
+        return;
+      }
+      if (this.input.length >= 1024) this.input.shift();
+      this.input.push(event);
+    },
+
+    // Canvas point to picture pixel: the canvas may be drawn at any size.
+    picturePoint(event) {
+      const c = this.canvas;
+      const box = c.getBoundingClientRect();
+      const x = Math.floor(((event.clientX - box.left) * c.width) / box.width);
+      const y = Math.floor(((event.clientY - box.top) * c.height) / box.height);
+      return [x, y];
+    },
+
+    listen() {
+      const c = this.canvas;
+      const key = (pressed) => (event) => {
+        const code = SCAN_CODES[event.code];
+        if (code === undefined) return;
+        event.preventDefault();
+        if (code === 0x145 && !pressed) return;
+        if (pressed && code !== 0x145) this.held.add(code);
+        else this.held.delete(code);
+        this.queue([0, code, pressed ? 1 : 0, 0]);
+      };
+      c.addEventListener("keydown", key(true));
+      c.addEventListener("keyup", key(false));
+      const mouse = (event) => {
+        const [x, y] = this.picturePoint(event);
+        this.queue([1, x, y, event.buttons & 7]);
+      };
+      c.addEventListener("mousemove", mouse);
+      c.addEventListener("mousedown", (event) => {
+        c.focus();
+        mouse(event);
+      });
+      c.addEventListener("mouseup", mouse);
+      c.addEventListener("contextmenu", (event) => event.preventDefault());
+      c.addEventListener("focus", () => {
+        this.say("keyboard", "The monitor has the keyboard and the mouse; click anywhere else to take them back.");
+      });
+      c.addEventListener("blur", () => {
+        // Keys held when the focus went are let go.
+        for (const code of this.held) this.queue([0, code, 0, 0]);
+        this.held.clear();
+        this.say("keyboard", "Click the monitor to give it the keyboard and the mouse; click anywhere else to take them back.");
+      });
+      window.addEventListener("resize", () => this.fit());
+    },
+
+    output(text) {
+      const out = this.element("output");
+      if (out) out.textContent += text + "\n";
+    },
+
+    start(options) {
+      this.stats.started = performance.now();
+      this.title = document.title;
+      this.canvas = this.element("monitor");
+      this.context = this.canvas.getContext("2d", { alpha: false });
+      this.fit();
+      this.listen();
+      const query = new URLSearchParams(window.location.search);
+      const args = query.has("args") ? query.get("args") : options.args;
+      this.hold = query.has("hold") ? Number(query.get("hold")) || 0 : options.hold;
+      const settings = { QUORVAN_DISPLAY: "window" };
+      for (const [name, value] of query) {
+        if (name.startsWith("QUORVAN_")) settings[name] = value;
+      }
+      const self = this;
+      window.Module = {
+        arguments: words(args),
+        qvPage: self,
+        preRun: [
+          function () {
+            for (const name of Object.keys(settings)) Module.ENV[name] = settings[name];
+          },
+        ],
+        print: (text) => self.output(text),
+        printErr: (text) => self.output(text),
+        onRuntimeInitialized: () => self.say("status", "The program is running."),
+        onExit: (code) => {
+          self.stats.exitCode = code;
+          self.say("status", "The program ended with exit code " + code + ".");
+        },
+        onAbort: (what) => self.say("status", "The program stopped: " + what),
+      };
+      const script = document.createElement("script");
+      script.src = options.program + ".js";
+      script.onerror = () => self.say("status", "Cannot load " + script.src + ".");
+      document.body.appendChild(script);
+    },
+  };
+
+  window.QuorvanPage = page;
+})();
