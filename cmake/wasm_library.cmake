@@ -9,3 +9,6 @@ target_include_directories(quorvan PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_link_options(quorvan INTERFACE "LINKER:--export=_ZN7quorvan4host20startFromEnvironmentEv")
+# Its zero-time turns to the browser (platform/emulated/browser_turn_web.cpp)
+# sleep as emscripten_sleep does: Asyncify unwinds through them.
+target_link_options(quorvan INTERFACE "-sASYNCIFY_IMPORTS=['qv_browser_turn_now']")

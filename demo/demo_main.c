@@ -154,8 +154,10 @@ int main(int argc, char **argv) {
     printf("%s on VBE %u.%u: the demo writes one picture per scene\n", qv_module_name(), version >> 8, version & 0xFF);
     if (!loadFonts(&demo, findFontDir(fonts))) return 1;
     if (window) demo.live = qv_machine_open_window();
+    /* A recording that cannot be made gets one line on standard error from
+     * the library; the demo goes on without it. */
     if (record && qv_machine_record(record)) printf("recording to %s\n", record);
-    else if (record) printf("note: recording is not available here; going on without it\n");
+    else if (record) record = NULL;
 
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);

@@ -91,8 +91,10 @@ void scene_cursor(Demo *demo) {
     dialog(demo);
 
     static uint8_t arrow[DEMO_SPRITE_BYTES(11, 16)], beam[DEMO_SPRITE_BYTES(7, 16)];
-    demo_arrow(arrow, DEMO_BLACK, DEMO_WHITE);
-    demo_ibeam(beam, DEMO_WHITE, DEMO_BLACK);
+    /* Sprite value 0 is transparent: black is the cube's black, entry 16. */
+    const uint8_t black = demo_cube(0, 0, 0);
+    demo_arrow(arrow, black, DEMO_WHITE);
+    demo_ibeam(beam, DEMO_WHITE, black);
     SETCURSOR(0, 0, arrow);
     SETCURSWIN(0, 53, (int16_t)(demo->width - 1), (int16_t)(demo->height - 1));
     int x, y;

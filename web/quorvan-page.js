@@ -6,6 +6,10 @@
 // The URL can change what the program gets:
 //   ?args=--mode%200x103     its arguments (instead of the page's own)
 //   &hold=2000               keep each picture it saves on screen 2 s
+//   &fast=1                  run as fast as the machine goes: the emulated
+//                            clock skips ahead as headless, every frame is
+//                            still shown (the browser test's way through
+//                            long programs)
 //   &QUORVAN_SCALE=2 ...     any QUORVAN_* setting, as the environment
 "use strict";
 
@@ -48,19 +52,25 @@
     scale: 0,
     squarePixels: false,
     hold: 0,
+    fast: false,
     input: [],
     held: new Set(),
     resized: false,
     // Figures the browser test reads: when the page started, the first
-    // frame and picture, and the time each frame's presentation took.
+    // frame and picture, each mode shown (when, from which retrace), each
+    // picture saved, and the time each frame's presentation took. Times are
+    // milliseconds since the navigation began.
     stats: {
       started: 0,
       firstFrameAt: null,
       firstPictureAt: null,
       frames: 0,
       presentMs: [],
+      modes: [],
       pictures: [],
       exitCode: null,
+      runningAt: null,
+      exitAt: null,
       mode: "",
     },
 
@@ -75,9 +85,11 @@
 
     // ---- called by the program ----
 
+    // 1: frames in real time, 2: as fast as the machine goes.
     open(scale, squarePixels) {
       if (!this.scale) this.scale = scale;
       this.squarePixels = this.squarePixels || squarePixels;
+      return this.fast ? 2 : 1;
     },
 
     frame(image) {
@@ -97,22 +109,23 @@
       // Frames that resized the canvas are kept apart: they come once a mode.
       const c = this.canvas;
       if (this.stats.presentMs.length < 100000) {
-        this.stats.presentMs.push({ ms: milliseconds, width: c.width, height: c.height, resized: this.resized });
+        this.stats.presentMs.push({ ms: milliseconds, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
       }
     },
 
-    mode(label, width, height) {
+    mode(label, width, height, retrace) {
       this.stats.mode = label;
+      this.stats.modes.push({ label: label, at: performance.now(), retrace: retrace });
       this.say("mode", "Mode " + label);
       document.title = this.title + " - " + label;
     },
 
     // Returns how long to keep the picture on screen.
-    pictureSaved(path) {
+    pictureSaved(path, retrace) {
       const when = performance.now();
       if (this.stats.firstPictureAt === null) this.stats.firstPictureAt = when;
       const index = this.stats.pictures.length;
-      this.stats.pictures.push({ path: path, at: when, mode: this.stats.mode });
+      this.stats.pictures.push({ path: path, at: when, mode: this.stats.mode, retrace: retrace });
       this.listPicture(path);
       window.dispatchEvent(new CustomEvent("quorvan-picture", { detail: { path: path, index: index } }));
       return this.hold;
@@ -235,6 +248,7 @@
       const query = new URLSearchParams(window.location.search);
       const args = query.has("args") ? query.get("args") : options.args;
       this.hold = query.has("hold") ? Number(query.get("hold")) || 0 : options.hold;
+      this.fast = query.get("fast") === "1";
       const settings = { QUORVAN_DISPLAY: "window" };
       for (const [name, value] of query) {
         if (name.startsWith("QUORVAN_")) settings[name] = value;
@@ -250,8 +264,12 @@
         ],
         print: (text) => self.output(text),
         printErr: (text) => self.output(text),
-        onRuntimeInitialized: () => self.say("status", "The program is running."),
+        onRuntimeInitialized: () => {
+          self.stats.runningAt = performance.now();
+          self.say("status", "The program is running.");
+        },
         onExit: (code) => {
+          self.stats.exitAt = performance.now();
           self.stats.exitCode = code;
           self.say("status", "The program ended with exit code " + code + ".");
         },

@@ -104,13 +104,19 @@ QV_API uint32_t qv_machine_selector_size(uint16_t selector);
 /* The picture the monitor shows: width x height pixels, 8-bit RGB each.
  * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
 QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
-/* Writes the monitor picture as a PNG file; 0 and one line on standard error
- * when the file cannot be written (nothing half-written is left). */
+/* Writes the monitor picture as a PNG file: 8-bit indexed in the 256-colour
+ * modes (the pixels are the indices shown, panning and split applied; the
+ * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
+ * standard error when the file cannot be written (nothing half-written is
+ * left). */
 QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
- * QUORVAN_RECORD does; NULL completes and closes the recording. 0 and one
- * line on standard error when the file cannot be written. */
+ * QUORVAN_RECORD does: a frame at every retrace where the picture changed,
+ * with its delay. A recording that runs is completed first; NULL completes
+ * and closes it. The file appears when the recording is complete (at the
+ * latest when the program ends). 0 and one line on standard error when the
+ * file cannot be written. */
 QV_API int qv_machine_record(const char *path);
 
 /* ---- the live monitor, the retrace clock and input ----------------------

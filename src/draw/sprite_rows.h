@@ -1,26 +1,59 @@
-// One row of a sprite over the screen: every non-zero source byte replaces
-// the destination byte, every zero leaves it. A straightforward loop and
-// vector forms of the same select; the fastest one the CPU supports is picked
-// once, at the first call.
+// Rows of a sprite over the screen: every non-zero source byte replaces the
+// destination byte, every zero leaves it. A straightforward loop and vector
+// forms of the same select; the fastest one the CPU supports is picked once,
+// at the first call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "draw/video_memory.h"
+#include "frame/cpu_features.h"
+
 namespace quorvan::draw {
 
+// One row of `count` bytes.
 using SpriteRowFunction = void (*)(uint8_t* destination, const uint8_t* source, uint32_t count);
+// `rows` rows of `count` bytes, row r from source + r * sourceStride to
+// destination + r * destinationStride, top to bottom.
+using SpriteRowsFunction = void (*)(uint8_t* destination, size_t destinationStride, const uint8_t* source,
+                                    size_t sourceStride, uint32_t count, uint32_t rows);
 
 struct SpriteRowKernel {
     const char* name;
     SpriteRowFunction draw;
+    SpriteRowsFunction drawRows;
     bool supported;  // the running CPU can execute it
 };
 
 // Every form built in, the portable loop first.
 std::span<const SpriteRowKernel> spriteRowKernels();
 
-// The fastest supported form.
-SpriteRowFunction spriteRowFunction();
+// The fastest supported form, chosen at the first call.
+inline const SpriteRowKernel& spriteRowKernel() {
+    static const SpriteRowKernel& best = fastestSupported(spriteRowKernels());
+    return best;
+}
+inline SpriteRowFunction spriteRowFunction() { return spriteRowKernel().draw; }
+
+// Draws `rows` rows of `count` source bytes, `sourceStride` apart, into
+// `video` from offset `firstOffset`, each row bytesPerLine after the one
+// before (32-bit offsets), every row cut to the memory. When all rows lie
+// wholly inside, one call of the fastest form draws them all.
+inline void drawSpriteRows(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source,
+                           size_t sourceStride, uint32_t count, uint32_t rows) {
+    if (count == 0 || rows == 0) return;
+    const std::span<uint8_t> bytes = video.bytes();
+    const uint64_t stride = video.bytesPerLine();
+    const SpriteRowKernel& kernel = spriteRowKernel();
+    // Every row wholly inside (in 64 bits, so no row start wrapped past 4 GB).
+    if (uint64_t{firstOffset} + uint64_t{rows - 1} * stride + count <= bytes.size()) {
+        kernel.drawRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
+        return;
+    }
+    video.forEachRow(firstOffset, count, rows, video.bytesPerLine(),
+                     [&](uint64_t row, Run run) { kernel.draw(run.pixels, source + row * sourceStride, run.count); });
+}
 
 }  // namespace quorvan::draw

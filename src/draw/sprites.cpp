@@ -56,9 +56,8 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
                          });
         return;
     }
-    const SpriteRowFunction drawRow = spriteRowFunction();
-    video.forEachRow(destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows), video.bytesPerLine(),
-                     [&](uint64_t row, Run run) { drawRow(run.pixels, source + row * static_cast<uint64_t>(w), run.count); });
+    drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
+                   static_cast<uint32_t>(rows));
 }
 
 }  // namespace quorvan::draw

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/emulated/scanout.h"
+#include "present/gif_recorder.h"
+#include "present/screenshot_presenter.h"
 #include "present/window.h"
 
 namespace quorvan::host {
@@ -50,6 +52,47 @@ void Host::machineReleased(emulated::EmulatedPc& pc) {
 void Host::applySettings(const HostSettings& settings) {
     settings_ = settings;
     if (settings.window) openWindow();
+    if (!settings.screenshot.empty()) startScreenshots(settings.screenshot);
+    if (!settings.record.empty()) record(settings.record.c_str());
+}
+
+void Host::startScreenshots(const std::string& target) {
+    std::string error;
+    std::unique_ptr<present::Presenter> screenshots = present::openScreenshots(target, error);
+    if (!screenshots) {
+        std::fprintf(stderr, "QUORVAN: QUORVAN_SCREENSHOT=\"%s\" cannot be written (%s); no screenshot will be taken.\n",
+                     target.c_str(), error.c_str());
+        return;
+    }
+    addPresenter(std::move(screenshots));
+}
+
+bool Host::record(const char* path) {
+    if (finished_) return false;
+    // The recording before is complete before the next one opens, which may
+    // well be the same file.
+    removePresenter(recording_);
+    recording_ = nullptr;
+    if (!path) return true;
+    std::string error;
+    std::unique_ptr<present::Presenter> recording = present::openRecording(path, error);
+    if (!recording) {
+        std::fprintf(stderr, "QUORVAN: cannot record to %s (%s).\n", path, error.c_str());
+        return false;
+    }
+    recording_ = recording.get();
+    addPresenter(std::move(recording));
+    return true;
+}
+
+void Host::removePresenter(present::Presenter* presenter) {
+    for (auto it = presenters_.begin(); it != presenters_.end(); ++it) {
+        if (it->get() != presenter) continue;
+        emulated::Snapshot none;
+        (*it)->finish(pc_ ? snapshotOf(*pc_) : none);
+        presenters_.erase(it);
+        return;
+    }
 }
 
 bool Host::openWindow() {
@@ -68,12 +111,20 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    if (tickerWanted_) ticker_.start();
+    bool frames = presenters_.back()->wantsFrames();
+    if (frames && tickerWanted_) ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());
     // The new presenter sees the current picture at once.
-    if (!finished_) presenters_.back()->frame(snapshotOf(*pc));
+    if (frames && !finished_) presenters_.back()->frame(snapshotOf(*pc));
+}
+
+bool Host::framesWanted() const {
+    for (const auto& p : presenters_) {
+        if (p->wantsFrames()) return true;
+    }
+    return false;
 }
 
 bool Host::realTime() const {
@@ -89,9 +140,11 @@ const emulated::Snapshot& Host::snapshotOf(emulated::EmulatedPc& pc) {
 }
 
 void Host::onRetrace(emulated::EmulatedPc& pc) {
-    if (presenters_.empty() || finished_) return;
+    if (finished_ || !framesWanted()) return;
     const emulated::Snapshot& s = snapshotOf(pc);
-    for (const auto& p : presenters_) p->frame(s);
+    for (const auto& p : presenters_) {
+        if (p->wantsFrames()) p->frame(s);
+    }
     ticker_.framePresented();
 }
 
@@ -125,11 +178,14 @@ void Host::finish() {
     finished_ = true;
     ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
-    if (pc && !presenters_.empty()) {
-        const emulated::Snapshot& last = snapshotOf(*pc);
+    if (!presenters_.empty()) {
+        // Without a machine the presenters complete what they have.
+        emulated::Snapshot none;
+        const emulated::Snapshot& last = pc ? snapshotOf(*pc) : none;
         for (const auto& p : presenters_) p->finish(last);
     }
     presenters_.clear();
+    recording_ = nullptr;
 }
 
 void Host::pictureSaved(const char* path) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/host_settings.h"
@@ -40,6 +41,11 @@ public:
     bool openWindow();
     void addPresenter(std::unique_ptr<present::Presenter> presenter);
 
+    // Records the monitor to an animated GIF at `path`, completing the
+    // recording before it first; null completes the recording. False with one
+    // line on standard error when the file cannot be written.
+    bool record(const char* path);
+
     // Finishes every presenter with the final picture; later calls do
     // nothing. Runs when the program ends or the library is unloaded.
     void finish();
@@ -63,11 +69,16 @@ public:
 private:
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
+    bool framesWanted() const;
+    void startScreenshots(const std::string& target);
+    // Finishes one presenter with the current picture and lets it go.
+    void removePresenter(present::Presenter* presenter);
 
     HostSettings settings_;
     std::vector<std::unique_ptr<present::Presenter>> presenters_;
     emulated::Snapshot snapshot_;
     bool windowOpen_ = false;
+    present::Presenter* recording_ = nullptr;
     bool finished_ = false;
 
     // The machine, also seen by the ticker and the presenters' threads

@@ -41,6 +41,8 @@ HostSettings hostSettingsFromEnvironment(std::FILE* errors) {
         if (std::strcmp(aspect, "square") == 0) settings.windowSettings.squarePixels = true;
         else if (std::strcmp(aspect, "4:3") != 0) complain(errors, "QUORVAN_ASPECT", aspect, "4:3 or square");
     }
+    if (const char* screenshot = setting("QUORVAN_SCREENSHOT")) settings.screenshot = screenshot;
+    if (const char* record = setting("QUORVAN_RECORD")) settings.record = record;
     return settings;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace quorvan::host {
 
@@ -14,11 +15,14 @@ struct WindowSettings {
 struct HostSettings {
     bool window = false;          // QUORVAN_DISPLAY=window
     WindowSettings windowSettings;
+    std::string screenshot;       // QUORVAN_SCREENSHOT: a PNG file, or a folder ending in '/'
+    std::string record;           // QUORVAN_RECORD: an animated GIF file
 };
 
-// Reads QUORVAN_DISPLAY (headless, window), QUORVAN_SCALE (1 to 16) and
-// QUORVAN_ASPECT (4:3, square). An invalid value gets one line on `errors`
-// and the default is kept.
+// Reads QUORVAN_DISPLAY (headless, window), QUORVAN_SCALE (1 to 16),
+// QUORVAN_ASPECT (4:3, square), QUORVAN_SCREENSHOT and QUORVAN_RECORD (paths,
+// checked when the host starts them). An invalid value gets one line on
+// `errors` and the default is kept.
 HostSettings hostSettingsFromEnvironment(std::FILE* errors);
 
 }  // namespace quorvan::host

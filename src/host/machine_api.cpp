@@ -179,7 +179,9 @@ int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t*
 int qv_machine_save_png(const char* path) {
     if (!pc() || !path) return 0;
     std::string error;
-    if (!present::writePng(path, scanout(*pc()), error)) {
+    Snapshot picture;
+    takeSnapshot(*pc(), picture);
+    if (!present::writeSnapshotPng(path, picture, error)) {
         std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
         return 0;
     }
@@ -193,7 +195,7 @@ void qv_machine_wait_retrace(void) {
     if (pc()) pc()->waitForRetrace();
 }
 
-int qv_machine_record(const char* /*path*/) { return 0; }
+int qv_machine_record(const char* path) { return host::Host::instance().record(path) ? 1 : 0; }
 
 // A program that spins on the count waits in its own way: the machine looks
 // at its clock here too, so frames are shown (and, in the browser, the page

@@ -16,10 +16,11 @@
 namespace {
 
 // clang-format off
+// 0: no page; 1: the page shows frames in real time; 2: as fast as the
+// machine goes (its clock skips ahead, as headless).
 EM_JS(int, qv_canvas_open, (unsigned scale, int square), {
     if (!Module.qvPage) return 0;
-    Module.qvPage.open(scale, !!square);
-    return 1;
+    return Module.qvPage.open(scale, !!square);
 });
 
 EM_JS(void, qv_canvas_put, (const void* rgba, int width, int height), {
@@ -27,16 +28,17 @@ EM_JS(void, qv_canvas_put, (const void* rgba, int width, int height), {
     Module.qvPage.frame(new ImageData(bytes, width, height));
 });
 
-EM_JS(void, qv_canvas_mode, (const char* label, int width, int height), {
-    Module.qvPage.mode(UTF8ToString(label), width, height);
+// Retrace counts go as doubles: exact up to 2^53.
+EM_JS(void, qv_canvas_mode, (const char* label, int width, int height, double retrace), {
+    Module.qvPage.mode(UTF8ToString(label), width, height, retrace);
 });
 
 EM_JS(void, qv_canvas_timing, (double milliseconds), {
     Module.qvPage.presented(milliseconds);
 });
 
-EM_JS(int, qv_canvas_picture_saved, (const char* path), {
-    return Module.qvPage.pictureSaved(UTF8ToString(path)) | 0;
+EM_JS(int, qv_canvas_picture_saved, (const char* path, double retrace), {
+    return Module.qvPage.pictureSaved(UTF8ToString(path), retrace) | 0;
 });
 
 // Up to `capacity` events of four words each: kind (0 key, 1 mouse), then
@@ -73,6 +75,8 @@ std::string modeLabel(const emulated::Snapshot& s) {
 
 class CanvasPresenter final : public Presenter {
 public:
+    explicit CanvasPresenter(bool realTime) : realTime_(realTime) {}
+
     void frame(const emulated::Snapshot& snapshot) override { show(snapshot); }
 
     void finish(const emulated::Snapshot& last) override { show(last); }
@@ -81,7 +85,7 @@ public:
         show(shown);
         // The page may hold the picture on screen a while (a slide show of
         // the scenes a program saves).
-        int holdMs = qv_canvas_picture_saved(path);
+        int holdMs = qv_canvas_picture_saved(path, static_cast<double>(shown.retrace));
         if (holdMs > 0) emulated::giveBrowserTurn(static_cast<unsigned>(holdMs));
     }
 
@@ -101,7 +105,7 @@ public:
         } while (count == kBatch);
     }
 
-    bool realTime() const override { return true; }
+    bool realTime() const override { return realTime_; }
     bool hasInput() const override { return true; }
 
 private:
@@ -115,7 +119,7 @@ private:
         qv_canvas_put(rgba_.data(), s.width, s.height);
         if (!shownAny_ || s.modeSerial != shown_.modeSerial || s.width != shown_.width ||
             s.height != shown_.height) {
-            qv_canvas_mode(modeLabel(s).c_str(), s.width, s.height);
+            qv_canvas_mode(modeLabel(s).c_str(), s.width, s.height, static_cast<double>(s.retrace));
         }
         shown_.kind = s.kind;
         shown_.mode = s.mode;
@@ -128,6 +132,7 @@ private:
         qv_canvas_timing(emscripten_get_now() - start);
     }
 
+    bool realTime_;
     std::vector<uint32_t> rgba_;
     emulated::Snapshot shown_;
     bool shownAny_ = false;
@@ -137,11 +142,12 @@ private:
 
 std::unique_ptr<Presenter> openWindow(const host::WindowSettings& settings, std::function<void()>,
                                       std::string& error) {
-    if (!qv_canvas_open(settings.scale, settings.squarePixels ? 1 : 0)) {
+    int pacing = qv_canvas_open(settings.scale, settings.squarePixels ? 1 : 0);
+    if (pacing == 0) {
         error = "the page has no canvas for the monitor (web/quorvan-page.js is not loaded)";
         return nullptr;
     }
-    return std::make_unique<CanvasPresenter>();
+    return std::make_unique<CanvasPresenter>(pacing != 2);
 }
 
 }  // namespace quorvan::present

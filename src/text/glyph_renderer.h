@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "draw/video_memory.h"
 #include "frame/int16.h"
@@ -103,16 +104,36 @@ void drawWideGlyph(const GlyphCanvas& canvas, const GlyphCut& cut, int16_t y, ui
     const LibraryState& s = state();
     const GlyphInk ink{s.fontColor1, s.fontColor3, s.fontColor2};
     const WideInk wide(ink);
+    const uint32_t rows = header.cellHeight;
     const uint32_t rowBytes = header.cellWidth / 4u;
     const uint32_t glyphStart = static_cast<uint32_t>(code - kFirstCode) * header.bytesPerGlyph;
+    const uint8_t* glyphs = canvas.font->glyphs;
     const draw::VideoMemory& memory = canvas.memory;
     const uint32_t stride = memory.bytesPerLine();
-    uint32_t offset = draw::pixelOffset(wrap16(cut.start), y, stride);
-    for (uint32_t r = 0; r < header.cellHeight; ++r, offset += stride) {
+    const uint32_t first = draw::pixelOffset(wrap16(cut.start), y, stride);
+    // Fast path: each piece's 8 bytes lie in the glyph data (the last row's
+    // last piece starts in its last byte) and every row in memory.
+    const bool glyphInside = uint64_t{glyphStart} + uint64_t{rows} * rowBytes + 7 <= canvas.glyphBytes;
+    const bool targetInside = uint64_t{first} + uint64_t{rows - 1} * stride + cut.columns <= memory.bytes().size();
+    if (glyphInside && targetInside) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* row = glyphs + glyphStart + r * rowBytes;
+            uint8_t* target = memory.bytes().data() + first + uint64_t{r} * stride;
+            for (uint32_t done = 0; done < cut.columns; done += 16) {
+                const uint32_t column = cut.skip + done;
+                uint64_t bits;
+                std::memcpy(&bits, row + column / 4u, 8);
+                const uint32_t count = cut.columns - done < 16 ? cut.columns - done : 16;
+                writeRowInside<Colors>(target + done, count, static_cast<uint32_t>(bits >> (2u * (column % 4u))), ink, wide);
+            }
+        }
+        return;
+    }
+    uint32_t offset = first;
+    for (uint32_t r = 0; r < rows; ++r, offset += stride) {
         const draw::Run run = memory.cut(offset, cut.columns);
         for (uint32_t done = 0; done < run.count; done += 16) {
-            const uint32_t word = glyphColumnsFrom(canvas.font->glyphs, canvas.glyphBytes, glyphStart + r * rowBytes,
-                                                   cut.skip + done);
+            const uint32_t word = glyphColumnsFrom(glyphs, canvas.glyphBytes, glyphStart + r * rowBytes, cut.skip + done);
             const uint32_t count = run.count - done < 16 ? run.count - done : 16;
             writeRowInside<Colors>(run.pixels + done, count, word, ink, wide);
         }

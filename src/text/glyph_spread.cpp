@@ -39,8 +39,8 @@ constexpr uint32_t valueOneOnly(uint32_t word) { return word & ~(word >> 1) & 0x
 // Row r of a placed glyph: its row word shifted and cut to the drawn columns.
 template <TextColors Colors>
 inline uint32_t rowWord(const PlacedGlyph& p, uint32_t r, const SpreadFont& font) {
-    uint32_t word = p.rows ? loadLe32(p.rows + r * font.rowBytes)
-                           : clampedGlyphWord(font.glyphs, font.glyphBytes, p.glyphStart + r * font.rowBytes);
+    const uint32_t at = p.glyphStart + r * font.rowBytes;
+    uint32_t word = p.inside ? loadLe32(font.glyphs + at) : clampedGlyphWord(font.glyphs, font.glyphBytes, at);
     word = (word >> p.shift) & p.keep;
     if constexpr (Colors == TextColors::kOne) word = valueOneOnly(word);
     return word;
@@ -123,7 +123,8 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
         const PlacedGlyph p = placed[g];
         uint8_t* target = tile + p.column;
         uint32_t r = firstRow;
-        if (p.rows) {
+        if (p.inside) {
+            const uint8_t* glyphRows = font.glyphs + p.glyphStart;
             // Rows whose 16 bytes from the row's start lie in the glyph data
             // (the row word needs only 4 of them).
             const uint32_t available = font.glyphBytes - p.glyphStart;
@@ -132,7 +133,7 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
             for (uint32_t at = r * rowBytes; r + 4 <= end && at + 16 <= available;
                  r += 4, at += 4 * rowBytes, target += 4 * stride) {
                 const __m256i bytes =
-                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.rows + at)));
+                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphRows + at)));
                 __m256i words = _mm256_and_si256(_mm256_srl_epi32(_mm256_shuffle_epi8(bytes, gather), shift), keep);
                 if constexpr (Colors == TextColors::kOne)
                     words = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi32(words, 1), words), ones);

@@ -16,11 +16,12 @@ namespace quorvan::text {
 
 // A visible glyph of a string, clipped.
 struct PlacedGlyph {
-    const uint8_t* rows;  // row 0 of the glyph when all its row words lie in the glyph data, else null
     uint32_t glyphStart;  // byte of the glyph data where row 0 begins
-    uint32_t shift;       // 2 * the columns cut away at the left
-    uint32_t keep;        // the bits of the shifted row word for the columns drawn
     uint32_t column;      // first column drawn, counted from the span's start
+    uint32_t keep;        // the bits of the shifted row word for the columns drawn
+    uint8_t shift;        // 2 * the columns cut away at the left
+    uint8_t columns;      // columns drawn, 1 to 16
+    bool inside;          // every row word of the glyph lies in the glyph data
 };
 
 // The glyph data and row layout of the font the glyphs come from.

@@ -26,25 +26,33 @@
 #include "text/glyph_renderer.h"
 #include "text/glyph_rows.h"
 #include "text/glyph_spread.h"
+#include "text/packed_rows.h"
 #include "text/row_blend.h"
 
 namespace quorvan::text {
 
-// The widest span of visible columns drawn row by row.
-inline constexpr uint32_t kMaxRowSpan = 4096;
+// The forms the rows are drawn with: glyph rows packed two bits a pixel
+// where the font and the glyphs allow it (null: never), else spread into
+// value bytes and blended.
+struct RowForms {
+    const PackedRowKernel* packed;
+    const GlyphSpreadKernel* spread;
+    RowBlendFunction blend;
+};
+
+// The fastest supported forms.
+RowForms fastestRowForms();
 
 // Draws `count` characters from x, each next one advance + gap further in
-// 16-bit arithmetic, with `spread` and `blend` for the rows. Returns false, with nothing
+// 16-bit arithmetic, with `forms` for the rows. Returns false, with nothing
 // drawn, when the string needs the per-glyph path.
 template <TextColors Colors>
 bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
-                    uint8_t gap, const GlyphSpreadKernel& spread, RowBlendFunction blend);
+                    uint8_t gap, const RowForms& forms);
 
 extern template bool drawStringRows<TextColors::kThree>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
-                                                         uint32_t, uint8_t, const GlyphSpreadKernel&,
-                                                         RowBlendFunction);
+                                                         uint32_t, uint8_t, const RowForms&);
 extern template bool drawStringRows<TextColors::kOne>(const GlyphCanvas&, int16_t, int16_t, const uint8_t*,
-                                                       uint32_t, uint8_t, const GlyphSpreadKernel&,
-                                                         RowBlendFunction);
+                                                       uint32_t, uint8_t, const RowForms&);
 
 }  // namespace quorvan::text

@@ -33,8 +33,8 @@ void drawString(int16_t x, int16_t y, const uint8_t* text) {
     const GlyphCanvas canvas = GlyphCanvas::current();
     const uint8_t gap = s.charGap;
     s.scratchIndex = static_cast<int16_t>(copy.length);
-    if (drawStringRows<Colors>(canvas, x, y, copy.chars, copy.length, gap, glyphSpreadKernel(), rowBlendFunction()))
-        return;
+    static const RowForms forms = fastestRowForms();
+    if (drawStringRows<Colors>(canvas, x, y, copy.chars, copy.length, gap, forms)) return;
     for (uint32_t i = 0; i < copy.length; ++i) {
         s.scratchIndex = static_cast<int16_t>(i + 1);
         uint8_t code = copy.chars[i];

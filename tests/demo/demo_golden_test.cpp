@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "qvfont/scratch_dir.h"
@@ -61,6 +63,20 @@ TEST(Demo, OneSceneByName) {
     EXPECT_EQ(compareWithGoldenFile(dir.file("one/7-cursor.png"), QUORVAN_SOURCE_DIR "/tests/demo/golden/7-cursor.png",
                                 QUORVAN_BINARY_DIR "/test-failures/demo", "cursor-alone"),
               "");
+}
+
+// --record: an animated GIF of what the monitor showed, complete at the end.
+TEST(Demo, RecordsWhatItShows) {
+    ScratchDir dir;
+    const std::string gif = dir.file("demo.gif");
+    const ChildResult r = demo({"--out", dir.file("out"), "--scene", "primitives", "--record", gif});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.output.find("recording to " + gif + "\n"), std::string::npos) << r.output;
+    std::ifstream in(gif, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), ';') << "the GIF's trailer";
 }
 
 // Without the converted fonts Quorvan Sans stands in, and the demo says so.

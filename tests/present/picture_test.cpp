@@ -127,9 +127,17 @@ TEST(Picture, PngFileHoldsThePicture) {
     png_read_info(png, info);
     EXPECT_EQ(png_get_image_width(png, info), 640u);
     EXPECT_EQ(png_get_image_height(png, info), 400u);
-    std::vector<uint8_t> row(640 * 3);
+    // 256-colour modes are written indexed: the pixel is the index, its
+    // palette entry the colour.
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    ASSERT_EQ(count, 256);
+    std::vector<uint8_t> row(640);
     png_read_row(png, row.data(), nullptr);
-    EXPECT_EQ(row[0], 255);  // entry 15 is white
+    EXPECT_EQ(row[0], 15);
+    EXPECT_EQ(colours[15].red, 255);  // entry 15 is white
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(f);
     std::filesystem::remove(path);

@@ -146,10 +146,7 @@ std::string compareWithGoldenFile(const std::string& actualPath, const std::stri
     if (actual.width != expected.width || actual.height != expected.height) {
         difference = "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height) + ", expected " +
                      std::to_string(expected.width) + " x " + std::to_string(expected.height);
-    } else if (actual.indexed != expected.indexed) {
-        difference = std::string(actual.indexed ? "indexed" : "RGB") + " picture, expected " +
-                     (expected.indexed ? "indexed" : "RGB");
-    } else if (actual.indexed && actual.palette != expected.palette) {
+    } else if (actual.indexed && expected.indexed && actual.palette != expected.palette) {
         size_t k = 0;
         while (k < actual.palette.size() && k < expected.palette.size() && actual.palette[k] == expected.palette[k]) ++k;
         difference = "palette differs from entry " + std::to_string(k) + " (" + std::to_string(actual.palette.size()) +
@@ -158,7 +155,10 @@ std::string compareWithGoldenFile(const std::string& actualPath, const std::stri
     size_t count = 0, first = 0;
     if (difference.empty()) {
         for (size_t i = 0; i < static_cast<size_t>(actual.width) * actual.height; ++i) {
-            const bool same = actual.indexed ? actual.pixels[i] == expected.pixels[i] : actual.colourAt(i) == expected.colourAt(i);
+            // Two indexed pictures compare index for index; an RGB one (a
+            // program that writes RGB, an RGB golden file) colour for colour.
+            const bool same = actual.indexed && expected.indexed ? actual.pixels[i] == expected.pixels[i]
+                                                                 : actual.colourAt(i) == expected.colourAt(i);
             if (same) continue;
             if (count++ == 0) first = i;
         }

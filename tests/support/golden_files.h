@@ -1,7 +1,6 @@
 // Golden files: PNG files that a program wrote, compared exactly with
-// committed ones. Indexed
-// PNGs compare index for index and palette entry for palette entry, others
-// colour for colour. On a mismatch the actual picture, the expected one and
+// committed ones. Two indexed PNGs compare index for index and palette entry
+// for palette entry; where either is RGB, colour for colour. On a mismatch the actual picture, the expected one and
 // a difference picture (differences red over the dimmed actual picture) are
 // written beside each other (into QUORVAN_GOLDEN_OUT when it is set), and
 // the first differing pixel is named. With QUORVAN_UPDATE_GOLDEN=1 in the

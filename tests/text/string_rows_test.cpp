@@ -43,9 +43,8 @@ void drawGlyphByGlyph(const text::GlyphCanvas& canvas, int16_t x, int16_t y, con
 // The row path where it applies, the glyph path where it declines.
 template <TextColors Colors>
 bool drawByRows(const text::GlyphCanvas& canvas, int16_t x, int16_t y, const std::vector<uint8_t>& chars,
-                uint8_t gap, const text::GlyphSpreadKernel& spread, text::RowBlendFunction blend) {
-    if (text::drawStringRows<Colors>(canvas, x, y, chars.data(), static_cast<uint32_t>(chars.size()), gap, spread,
-                                     blend))
+                uint8_t gap, const text::RowForms& forms) {
+    if (text::drawStringRows<Colors>(canvas, x, y, chars.data(), static_cast<uint32_t>(chars.size()), gap, forms))
         return true;
     drawGlyphByGlyph<Colors>(canvas, x, y, chars, gap);
     return false;
@@ -61,17 +60,23 @@ struct Random {
 // A font with random glyph bytes; the glyph data is exactly 224 *
 // bytesPerGlyph bytes long, so any read past it shows under the sanitizers.
 FontImage randomFont(Random& random) {
-    // Mostly cells the row path takes (at most 19 columns), sometimes wider.
-    uint8_t cellWidth = static_cast<uint8_t>(random.pick(0, 4) == 0 ? random.pick(20, 64) : random.pick(1, 19));
+    // A third of the fonts have cells of 8 to 11 columns and glyphs of at most
+    // 8, which the packed rows take; the others mostly cells the row path
+    // takes (at most 19 columns), sometimes wider.
+    const bool narrow = random.pick(0, 2) == 0;
+    uint8_t cellWidth = static_cast<uint8_t>(narrow                  ? random.pick(8, 11)
+                                             : random.pick(0, 4) == 0 ? random.pick(20, 64)
+                                                                      : random.pick(1, 19));
     uint8_t cellHeight = static_cast<uint8_t>(random.pick(1, 32));
     uint32_t fitting = cellHeight * (cellWidth / 4u) + 3;
     uint8_t bytesPerGlyph = static_cast<uint8_t>(
         random.pick(0, 4) == 0 ? random.pick(0, 255) : std::min<uint32_t>(255, fitting + random.pick(0, 4)));
     FontImage font("S", cellWidth, cellHeight, bytesPerGlyph);
     for (uint32_t i = 0; i < 224u * bytesPerGlyph; ++i) font.glyphByte(i) = random.byte();
-    const int widest = random.pick(0, 2) == 0 ? 40 : 20;
+    const int widest = narrow ? 8 : random.pick(0, 2) == 0 ? 40 : 20;
     for (int code = 32; code < 256; ++code) {
-        int advance = random.pick(0, 9) == 0 ? random.pick(0, 255) : random.pick(0, widest);
+        const int rare = narrow ? 40 : 9;  // an advance out of the usual range once in so many
+        int advance = random.pick(0, rare) == 0 ? random.pick(0, 255) : random.pick(0, widest);
         font.setAdvance(static_cast<uint8_t>(code), static_cast<uint8_t>(advance));
     }
     // Sometimes every glyph as wide as the cell, as in fixed-width fonts.
@@ -118,16 +123,44 @@ void randomClip(Random& random) {
 }
 
 struct Kernels {
+    const text::PackedRowKernel* packed;  // null: the value-byte rows only
     const text::GlyphSpreadKernel* spread;
     const text::RowBlendKernel* blend;
+    text::RowForms forms() const { return {packed, spread, blend->blend}; }
+    std::string name() const {
+        return std::string(packed ? packed->name : "no") + " packed rows, " + spread->name + " spread, " +
+               blend->name + " blend";
+    }
 };
 
-// Every supported pair of spread and blend forms.
+// The packed forms, and each that packs from the characters once more
+// without that, so that its packing of placed glyphs is compared as well.
+const std::vector<text::PackedRowKernel>& packedForms() {
+    static const std::vector<text::PackedRowKernel> forms = [] {
+        std::vector<text::PackedRowKernel> all;
+        for (const text::PackedRowKernel& packed : text::packedRowKernels()) {
+            if (!packed.supported) continue;
+            all.push_back(packed);
+            if (packed.stringThree) {
+                text::PackedRowKernel placedOnly = packed;
+                placedOnly.name = packed.name == std::string("avx2") ? "avx2 (placed glyphs)" : "(placed glyphs)";
+                placedOnly.stringThree = placedOnly.stringOne = nullptr;
+                all.push_back(placedOnly);
+            }
+        }
+        return all;
+    }();
+    return forms;
+}
+
+// Every supported pair of spread and blend forms without packed rows, and
+// every packed form with the fastest pair.
 std::vector<Kernels> supportedKernels() {
     std::vector<Kernels> all;
     for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
         for (const text::RowBlendKernel& blend : text::rowBlendKernels())
-            if (spread.supported && blend.supported) all.push_back({&spread, &blend});
+            if (spread.supported && blend.supported) all.push_back({nullptr, &spread, &blend});
+    for (const text::PackedRowKernel& packed : packedForms()) all.push_back({&packed, all.back().spread, all.back().blend});
     return all;
 }
 
@@ -142,14 +175,11 @@ bool compareBothWays(std::span<uint8_t> memory, const std::vector<uint8_t>& befo
     std::vector<uint8_t> expected(memory.begin(), memory.end());
     std::copy(before.begin(), before.end(), memory.begin());
     bool rows = scene.threeColors
-                    ? drawByRows<TextColors::kThree>(canvas, scene.x, scene.y, scene.chars, scene.gap,
-                                                     *kernels.spread, kernels.blend->blend)
-                    : drawByRows<TextColors::kOne>(canvas, scene.x, scene.y, scene.chars, scene.gap, *kernels.spread,
-                                                   kernels.blend->blend);
+                    ? drawByRows<TextColors::kThree>(canvas, scene.x, scene.y, scene.chars, scene.gap, kernels.forms())
+                    : drawByRows<TextColors::kOne>(canvas, scene.x, scene.y, scene.chars, scene.gap, kernels.forms());
     size_t mismatch = 0;
     while (mismatch < expected.size() && expected[mismatch] == memory[mismatch]) ++mismatch;
-    EXPECT_EQ(mismatch, expected.size()) << where << ", " << kernels.spread->name << " spread, "
-                                         << kernels.blend->name << " blend" << (rows ? ", row path" : ", glyph path")
+    EXPECT_EQ(mismatch, expected.size()) << where << ", " << kernels.name() << (rows ? ", row path" : ", glyph path")
                                          << ": first difference at offset " << mismatch;
     return rows;
 }
@@ -234,6 +264,58 @@ TEST(StringRows, EqualGlyphByGlyphOnTheFrameBuffer) {
         for (const Kernels& kernels : supportedKernels()) compareBothWays(screen, before, scene, kernels, where);
         state().fontCount = 0;
         if (HasFailure()) return;
+    }
+}
+
+// Strings of a font the packed rows take, at the edges where packing from
+// the characters stops or declines: the glyph cut by the right edge, the
+// characters past it that the 16-bit wrap of x brings back on the left, the
+// widest span, a left cut, glyphs of more than 8 columns.
+TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
+    struct Case {
+        const char* name;
+        int16_t x, clipLeft, clipRight;
+        uint8_t gap, advance;  // every glyph's advance
+        uint32_t length;
+    } cases[] = {
+        {"inside", 10, 0, 640, 0, 8, 75},
+        {"gap 1", 10, 0, 640, 1, 7, 70},
+        {"last glyph cut by the right edge", 0, 0, 637, 0, 8, 80},
+        {"glyphs past the right edge", 600, 0, 639, 3, 5, 40},
+        {"right edge at the first glyph", 100, 0, 100, 0, 8, 10},
+        {"wrap brings later glyphs back", 32747, -32768, 32767, 0, 8, 12},
+        {"wrap just misses", 32700, -32768, 32767, 0, 8, 8},
+        {"wider than the widest span", -20000, -32768, 32767, 0, 8, 255},
+        {"cut at the left", -3, 0, 640, 0, 8, 20},
+        {"left edge at x", 5, 5, 640, 2, 6, 30},
+        {"glyphs of 9 columns", 0, 0, 640, 0, 9, 20},
+        {"advance 0", 0, 0, 640, 2, 0, 30},
+    };
+    const uint32_t seed = 8202612;
+    Random random(seed);
+    emulated::MachineConfig config = quietConfig();
+    config.videoMemoryMb = 1;
+    std::span<uint8_t> screen = startScreen(640, 480, config);
+    std::vector<uint8_t> before(screen.size());
+    for (uint8_t& b : before) b = random.byte();
+    for (const Case& c : cases) {
+        for (uint8_t height : {uint8_t{16}, uint8_t{5}, uint8_t{40}}) {
+            FontImage font("E", 8, height, static_cast<uint8_t>(2 * height), c.advance);
+            for (uint32_t i = 0; i < 224u * 2 * height; ++i) font.glyphByte(i) = random.byte();
+            REGISTERFONT(font.data());
+            state().clipX1 = c.clipLeft;
+            state().clipX2 = c.clipRight;
+            setRandomColors(random);
+            for (bool threeColors : {true, false}) {
+                Scene scene{c.x, 100, c.gap, threeColors, {}};
+                for (uint32_t i = 0; i < c.length; ++i) scene.chars.push_back(static_cast<uint8_t>(32 + random.pick(0, 223)));
+                SETFONTMODE(scene.gap);
+                const std::string where = std::string(c.name) + ", " + std::to_string(height) + " rows";
+                for (const Kernels& kernels : supportedKernels()) compareBothWays(screen, before, scene, kernels, where);
+            }
+            state().fontCount = 0;
+            if (HasFailure()) return;
+        }
     }
 }
 

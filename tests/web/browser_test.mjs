@@ -2,16 +2,20 @@
 // headless Chromium through the DevTools protocol (puppeteer-core). Each
 // program also runs natively; every picture it saves is read off the page's
 // canvas at that moment and compared, pixel for pixel, with the native PNG
-// of the same name. Keys and mouse moves sent through the protocol must
-// reach the program. The page's budgets (bytes transferred, first picture,
-// presentation time per frame) are measured and printed, not judged: speed
-// is not a test.
+// of the same name: the demo's eight scenes, the examples, a fatal message.
+// Long programs run with the page's fast=1 (the emulated clock skips ahead,
+// as headless natively), which changes no picture; the live demo, the frame
+// loop and the input program run in real time. Keys and mouse moves sent
+// through the protocol must reach the program: the demo's cursor moves. The
+// page's budgets (bytes transferred, first scene on screen, presentation
+// time per frame) are measured and printed, not judged: speed is not a test.
 //
 //   node tests/web/browser_test.mjs --web build/wasm/web --native build/default
 //        [--chromium /usr/bin/chromium] [--out build/browser-test]
-//        [--page-picture docs/web-page.png]   (also the README's picture)
+//        [--page-picture docs/web-page.png [--page-scene sprites]]   (the README's picture)
+//        [--times 1]   (how long each part took)
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createRequire } from "node:module";
@@ -52,11 +56,23 @@ function comparePicture(name, shot, pngPath) {
     expected = readPng(readFileSync(pngPath));
   } catch (error) {
     check(name, false, `no native picture ${pngPath} (${error.message})`);
-    return;
+    return false;
   }
+  return compareWith(name, shot, expected, "native");
+}
+
+// RGB bytes of a canvas picture.
+function rgbOf(shot) {
+  const rgb = new Uint8Array(shot.width * shot.height * 3);
+  for (let i = 0; i < shot.width * shot.height; ++i) rgb.set(shot.data.subarray(i * 4, i * 4 + 3), i * 3);
+  return rgb;
+}
+
+// Compares a canvas picture with `expected` ({ width, height, rgb }).
+function compareWith(name, shot, expected, what) {
   if (shot.width !== expected.width || shot.height !== expected.height) {
-    check(name, false, `canvas ${shot.width} x ${shot.height}, native ${expected.width} x ${expected.height}`);
-    return;
+    check(name, false, `canvas ${shot.width} x ${shot.height}, ${what} ${expected.width} x ${expected.height}`);
+    return false;
   }
   let first = -1;
   let count = 0;
@@ -73,20 +89,19 @@ function comparePicture(name, shot, pngPath) {
     }
   }
   if (count === 0) {
-    check(name, true, `${shot.width} x ${shot.height}, every pixel as natively`);
-    return;
+    check(name, true, `${shot.width} x ${shot.height}, every pixel as ${what === "native" ? "natively" : "expected"}`);
+    return true;
   }
   const base = join(options.out, name.replace(/[^A-Za-z0-9_.-]+/g, "_"));
-  const actual = new Uint8Array(shot.width * shot.height * 3);
-  for (let i = 0; i < shot.width * shot.height; ++i) actual.set(shot.data.subarray(i * 4, i * 4 + 3), i * 3);
-  writeFileSync(base + "-actual.png", writePng(shot.width, shot.height, actual));
+  writeFileSync(base + "-actual.png", writePng(shot.width, shot.height, rgbOf(shot)));
   writeFileSync(base + "-expected.png", writePng(shot.width, shot.height, expected.rgb));
   writeFileSync(base + "-difference.png", writePng(shot.width, shot.height, difference));
   const x = first % shot.width;
   const y = Math.floor(first / shot.width);
   check(name, false, `${count} pixels differ, the first at (${x}, ${y}): canvas ` +
-        `${Array.from(shot.data.subarray(first * 4, first * 4 + 3))}, native ${Array.from(expected.rgb.subarray(first * 3, first * 3 + 3))}; ` +
+        `${Array.from(shot.data.subarray(first * 4, first * 4 + 3))}, ${what} ${Array.from(expected.rgb.subarray(first * 3, first * 3 + 3))}; ` +
         `pictures in ${base}-*.png`);
+  return false;
 }
 
 // In every page: each picture the program saves is read off the canvas at
@@ -110,10 +125,24 @@ async function shotsOf(page) {
   return shots.map((s) => ({ ...s, data: new Uint8Array(Buffer.from(s.data, "base64")) }));
 }
 
-// Opens `file` with `args`, counting the bytes that come over the network.
-async function openPage(browser, server, file, args, extra = "") {
+// The canvas as it is now.
+async function canvasOf(page) {
+  const shot = await page.evaluate(() => {
+    const canvas = document.getElementById("monitor");
+    const image = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let text = "";
+    for (let i = 0; i < image.data.length; i += 32768) text += String.fromCharCode.apply(null, image.data.subarray(i, i + 32768));
+    return { width: image.width, height: image.height, data: btoa(text) };
+  });
+  return { ...shot, data: new Uint8Array(Buffer.from(shot.data, "base64")) };
+}
+
+// Opens `file`, counting the bytes that come over the network. `args`
+// replaces the page's own arguments; `fast` runs the program as fast as it
+// goes. Without either the page is opened as a visitor opens it.
+async function openPage(browser, server, file, { args, fast = false, hold = 0, viewport = { width: 1100, height: 800 } } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 800 });
+  await page.setViewport(viewport);
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   const session = await page.createCDPSession();
@@ -122,8 +151,11 @@ async function openPage(browser, server, file, args, extra = "") {
   const transfer = { bytes: 0 };
   session.on("Network.loadingFinished", (event) => { transfer.bytes += event.encodedDataLength; });
   await page.evaluateOnNewDocument(captureScript);
-  const query = `?args=${encodeURIComponent(args)}&hold=0${extra}`;
-  await page.goto(server.url + file + query, { waitUntil: "load" });
+  const query = [];
+  if (args !== undefined) query.push(`args=${encodeURIComponent(args)}`);
+  if (hold !== null) query.push(`hold=${hold}`);
+  if (fast) query.push("fast=1");
+  await page.goto(server.url + file + (query.length ? "?" + query.join("&") : ""), { waitUntil: "load" });
   return { page, errors, transfer };
 }
 
@@ -142,68 +174,209 @@ async function comparePictures(label, page, nativeDir) {
   shots.forEach((shot, index) => comparePicture(`${label}: picture ${index} (${shot.path})`, shot, join(nativeDir, shot.path)));
 }
 
-const figures = {};
+// Presentation times of the frames at width x height that did not resize
+// the canvas (a mode set does, once).
+function presentation(stats, width, height) {
+  const times = stats.presentMs.filter((f) => f.width === width && f.height === height && !f.resized).map((f) => f.ms).sort((a, b) => a - b);
+  if (times.length === 0) return { frames: 0 };
+  return { frames: times.length, median: times[Math.floor(times.length / 2)], p95: times[Math.floor(times.length * 0.95)],
+           max: times[times.length - 1], over2: times.filter((t) => t >= 2).length };
+}
 
-async function demo(browser, server) {
-  // One scene, the one that loads every font: the page runs in real time.
-  const args = "--out pictures --scene text";
-  const nativeDir = runNative("quorvan-demo", join(options.native, "demo/quorvan-demo"), args.split(" "));
-  const { page, errors, transfer } = await openPage(browser, server, "quorvan-demo.html", args);
-  const stats = await waitForExit(page);
+const figures = {};
+const demoProgram = () => join(options.native, "demo/quorvan-demo");
+
+// The whole demo: each of its eight scenes ends with a picture, which must
+// equal the native picture of the same scene index.
+async function demoScenes(browser, server) {
+  const nativeDir = runNative("quorvan-demo", demoProgram(), ["--out", "pictures"]);
+  const nativeFiles = readdirSync(join(nativeDir, "pictures")).filter((f) => /^[0-9]+-.*\.png$/.test(f));
+  const { page, errors } = await openPage(browser, server, "quorvan-demo.html", { args: "--out pictures", fast: true });
+  const stats = await waitForExit(page, 60000);
   check("demo: ends as natively", stats.exitCode === 0 && errors.length === 0, `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
-  await comparePictures("demo", page, nativeDir);
-  const text = await page.evaluate(() => document.body.innerText);
-  check("demo: the page shows the mode and how to give it the keyboard",
-        /Mode [0-9A-F]+h/.test(text) && /give it the keyboard/.test(text));
-  if (options["page-picture"]) {
-    // The page as a visitor sees it, the demo's picture held on screen.
-    const held = await browser.newPage();
-    await held.setViewport({ width: 700, height: 660 });
-    await held.goto(server.url + "quorvan-demo.html?hold=5000", { waitUntil: "load" });
-    await held.waitForFunction(() => window.QuorvanPage.stats.pictures.length > 0, { timeout: 30000 });
-    await held.screenshot({ path: options["page-picture"] });
-    await held.close();
+  const shots = await shotsOf(page);
+  check("demo: a picture for each of the eight scenes, as natively", shots.length === 8 && nativeFiles.length === 8,
+        `${shots.length} in the page, ${nativeFiles.length} natively`);
+  for (let scene = 1; scene <= Math.max(shots.length, nativeFiles.length); ++scene) {
+    const file = nativeFiles.find((f) => f.startsWith(`${scene}-`));
+    const shot = shots[scene - 1];
+    if (!file || !shot || shot.path !== `pictures/${file}`) {
+      check(`demo: scene ${scene}`, false, `page ${shot ? shot.path : "none"}, native ${file || "none"}`);
+      continue;
+    }
+    comparePicture(`demo: scene ${scene} (${file})`, shot, join(nativeDir, "pictures", file));
   }
-  figures.transferBytes = transfer.bytes;
-  figures.firstPictureMs = stats.firstPictureAt;
-  figures.firstFrameMs = stats.firstFrameAt;
+  figures.demoFast = { ms: stats.exitAt - stats.started, ...presentation(stats, 640, 480) };
   await page.close();
+}
+
+// The demo as a visitor opens it, three times: what it transfers, and how
+// soon its first scene is on screen.
+async function demoBudgets(browser, server) {
+  // The first scene's mode, and two frames in it: the one that came first
+  // and the one after it, by when the scene's first drawing is shown.
+  const firstScene = () => {
+    const stats = window.QuorvanPage.stats;
+    const mode = stats.modes.find((m) => !/text/.test(m.label));
+    return mode && stats.presentMs.filter((f) => f.at >= mode.at).length >= 2;
+  };
+  figures.visits = [];
+  for (let visit = 0; visit < 3; ++visit) {
+    const { page, errors, transfer } = await openPage(browser, server, "quorvan-demo.html", { hold: null });
+    await page.waitForFunction(firstScene, { timeout: 30000, polling: 10 });
+    const { stats, loaded } = await page.evaluate(() => ({ stats: window.QuorvanPage.stats, loaded: performance.getEntriesByType("navigation")[0].loadEventEnd }));
+    const mode = stats.modes.find((m) => !/text/.test(m.label));
+    const inMode = stats.presentMs.filter((f) => f.at >= mode.at);
+    figures.visits.push({ bytes: transfer.bytes, mode: mode.label, at: mode.at, next: inMode[1].at, loaded, running: stats.runningAt });
+    if (visit === 0) {
+      const text = await page.evaluate(() => document.body.innerText);
+      check("demo: the page shows the mode and how to give it the keyboard",
+            /Mode [0-9A-F]+h/.test(text) && /give it the keyboard/.test(text) && errors.length === 0, errors.join("; "));
+    }
+    await page.close();
+  }
+  if (options["page-picture"]) {
+    // The page as a visitor sees it, one scene's picture held on screen.
+    const { page } = await openPage(browser, server, "quorvan-demo.html",
+      { args: `--out pictures --scene ${options["page-scene"] || "sprites"}`, fast: true, hold: 60000, viewport: { width: 700, height: 660 } });
+    await page.waitForFunction(() => window.QuorvanPage.stats.pictures.length > 0, { timeout: 30000 });
+    await page.screenshot({ path: options["page-picture"] });
+    await page.close();
+  }
+}
+
+// The live demo's cursor scene (--window): mouse moves sent through the
+// protocol move the software cursor, a key ends the scene. Each move goes
+// over the plain face of the dialog, where moving the cursor from a to b
+// changes nothing but the two places: what was under it comes back at a,
+// and the cursor's pixels show at b.
+async function demoCursor(browser, server) {
+  // The dialog's face colour, from the native picture of the scene.
+  const nativeDir = runNative("quorvan-demo-cursor", demoProgram(), ["--out", "pictures", "--scene", "cursor"]);
+  const native = readPng(readFileSync(join(nativeDir, "pictures/7-cursor.png")));
+  const plain = [565, 345];
+  const face = Array.from(native.rgb.subarray((plain[1] * native.width + plain[0]) * 3, (plain[1] * native.width + plain[0]) * 3 + 3)).join(",");
+  const { page, errors } = await openPage(browser, server, "quorvan-demo.html", { args: "--window --scene cursor --out pictures" });
+  // Until the dialog is drawn.
+  await page.waitForFunction((x, y, face) => {
+    const canvas = document.getElementById("monitor");
+    if (canvas.width !== 640 || canvas.height !== 480) return false;
+    const d = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
+    return `${d[0]},${d[1]},${d[2]}` === face;
+  }, { timeout: 30000, polling: 10 }, plain[0], plain[1], face);
+  const canvas = await page.$("#monitor");
+  const box = await canvas.boundingBox();
+  const size = await page.evaluate(() => [document.getElementById("monitor").width, document.getElementById("monitor").height]);
+  const at = (p) => [box.x + ((p[0] + 0.5) * box.width) / size[0], box.y + ((p[1] + 0.5) * box.height) / size[1]];
+  await page.mouse.click(...at([370, 200]));  // gives the monitor the keyboard and the mouse
+  let before = await canvasOf(page);
+  const pixel = (shot, p) => Array.from(shot.data.subarray((p[1] * shot.width + p[0]) * 4, (p[1] * shot.width + p[0]) * 4 + 3)).join(",");
+  // Around the hot spot: the cursor's pixels (11 x 16 at most) and a margin.
+  const around = [-2, 14, -2, 18];
+  // The cursor is at p: there is something other than the face around p,
+  // all of it right of and below p, within the cursor's size. (Where the
+  // hot spot is within the cursor's picture is the demo's business; the
+  // moves below pin the cursor to the mouse pixel for pixel.)
+  const cursorAt = (shot, p) => {
+    let seen = 0;
+    for (let dy = around[2]; dy < around[3]; ++dy) {
+      for (let dx = around[0]; dx < around[1]; ++dx) {
+        if (pixel(shot, [p[0] + dx, p[1] + dy]) === face) continue;
+        if (dx < 0 || dy < 0 || dx > 10 || dy > 15) return false;
+        ++seen;
+      }
+    }
+    return seen > 0;
+  };
+  // Sends the move until the program has shown something at p (the first
+  // move may come before the demo has found its mouse driver).
+  const moveTo = async (p) => {
+    for (let attempt = 0; attempt < 8; ++attempt) {
+      await page.mouse.move(...at([p[0] + 1, p[1]]));
+      await page.mouse.move(...at(p));
+      const shown = await page.waitForFunction((x, y, w, h, face) => {
+        const d = document.getElementById("monitor").getContext("2d").getImageData(x, y, w, h).data;
+        for (let i = 0; i < d.length; i += 4) if (`${d[i]},${d[i + 1]},${d[i + 2]}` !== face) return true;
+        return false;
+      }, { timeout: 250, polling: 10 }, p[0], p[1], 11, 16, face).then(() => true, () => false);
+      if (shown) return canvasOf(page);
+    }
+    return canvasOf(page);
+  };
+  const path = [[380, 210], [520, 300], [450, 250]];
+  let from = null;
+  for (const p of path) {
+    const after = await moveTo(p);
+    if (!cursorAt(after, p)) {
+      check(`demo: a mouse move to (${p}) moves the cursor there`, false, "no cursor there on the canvas");
+      from = null;
+    } else if (from === null) {
+      check(`demo: a mouse move to (${p}) moves the cursor there`, true);
+    } else {
+      // What was at a is now at b, and the other way round.
+      const expected = rgbOf(before);
+      const rgb = rgbOf(before);
+      for (let dy = around[2]; dy < around[3]; ++dy) {
+        for (let dx = around[0]; dx < around[1]; ++dx) {
+          const a = ((from[1] + dy) * before.width + from[0] + dx) * 3;
+          const b = ((p[1] + dy) * before.width + p[0] + dx) * 3;
+          expected.set(rgb.subarray(b, b + 3), a);
+          expected.set(rgb.subarray(a, a + 3), b);
+        }
+      }
+      compareWith(`demo: a mouse move from (${from}) to (${p}) moves the cursor there`, after,
+                  { width: before.width, height: before.height, rgb: expected }, "expected");
+    }
+    before = after;
+    from = cursorAt(after, p) ? p : null;
+  }
+  await page.keyboard.press("Space");
+  const stats = await waitForExit(page, 10000).catch(() => null);
+  const start = stats && stats.modes.find((m) => /^101h/.test(m.label));
+  const picture = stats && stats.pictures[0];
+  // Left alone the scene ends after 180 frames.
+  check("demo: a key ends the live scene early", stats !== null && stats.exitCode === 0 && errors.length === 0 && picture &&
+        picture.retrace - start.retrace < 170, stats ? `after ${picture ? picture.retrace - start.retrace : "-"} retraces, exit code ${stats.exitCode}` : "the demo did not end");
+  const [shot] = await shotsOf(page);
+  if (shot) compareWith("demo: the live scene's picture is the canvas last seen", shot, { width: before.width, height: before.height, rgb: rgbOf(before) }, "expected");
+  await page.close();
+}
+
+// The examples run to their end, each picture as natively.
+async function examples(browser, server) {
+  for (const name of ["plasma", "scroller", "textpage"]) {
+    const nativeDir = runNative(name, join(options.native, "examples", name), []);
+    const { page, errors } = await openPage(browser, server, `${name}.html`, { args: "", fast: true });
+    const stats = await waitForExit(page);
+    check(`${name}: ends as natively`, stats.exitCode === 0 && errors.length === 0, `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
+    await comparePictures(name, page, nativeDir);
+    await page.close();
+  }
 }
 
 async function missingFont(browser, server) {
   const nativeDir = runNative("missing_font", join(options.native, "tests/web/missing_font"), ["missing-font.png"]);
-  const { page, errors } = await openPage(browser, server, "missing_font.html", "missing-font.png");
+  const { page, errors } = await openPage(browser, server, "missing_font.html", { args: "missing-font.png" });
   const stats = await waitForExit(page);
   const output = await outputOf(page);
   check("missing font: the fatal message and exit code", stats.exitCode === 0 && /Error loading font! File not found!/.test(output) && errors.length === 0,
         `exit code ${stats.exitCode}, mode ${stats.mode}`);
   // The program saves its picture after its end (atexit), when the page has
   // shown its last frame: the canvas must hold that picture.
-  await page.evaluate(captureScript);
-  await page.evaluate(() => window.dispatchEvent(new CustomEvent("quorvan-picture", { detail: { path: "missing-font.png" } })));
-  const [shot] = await shotsOf(page);
-  comparePicture("missing font: the text screen with the fatal message", shot, join(nativeDir, "missing-font.png"));
+  comparePicture("missing font: the text screen with the fatal message", await canvasOf(page), join(nativeDir, "missing-font.png"));
   await page.close();
 }
 
 async function frames(browser, server) {
   const nativeDir = runNative("frame_loop", join(options.native, "tests/web/frame_loop"), ["wait", "120", "frame-loop.png"]);
-  let { page, errors } = await openPage(browser, server, "frame_loop.html", "wait 120 frame-loop.png");
+  let { page, errors } = await openPage(browser, server, "frame_loop.html", { args: "wait 120 frame-loop.png" });
   let stats = await waitForExit(page);
   check("frames: a program that waits for retrace shows its frames", stats.exitCode === 0 && stats.frames >= 100 && errors.length === 0,
         `${stats.frames} frames presented, exit code ${stats.exitCode}`);
   await comparePictures("frames", page, nativeDir);
-  // Frames at 640 x 480 that did not resize the canvas (a mode set does).
-  const steady = stats.presentMs.filter((f) => f.width === 640 && f.height === 480 && !f.resized);
-  const times = steady.map((f) => f.ms).sort((a, b) => a - b);
-  figures.presentMedianMs = times[Math.floor(times.length / 2)];
-  figures.presentP95Ms = times[Math.floor(times.length * 0.95)];
-  figures.presentMaxMs = times[times.length - 1];
-  figures.presentFirstMs = steady.length ? steady[0].ms : undefined;
-  figures.presentFrames = times.length;
-  figures.presentSlowest = times.slice(-5);
+  figures.loop = presentation(stats, 640, 480);
   await page.close();
-  ({ page, errors } = await openPage(browser, server, "frame_loop.html", "busy 60 busy.png"));
+  ({ page, errors } = await openPage(browser, server, "frame_loop.html", { args: "busy 60 busy.png" }));
   stats = await waitForExit(page);
   check("frames: a program that never waits still shows its frames", stats.exitCode === 0 && stats.frames >= 30 && errors.length === 0,
         `${stats.frames} frames presented in 60 retraces`);
@@ -211,12 +384,10 @@ async function frames(browser, server) {
 }
 
 async function input(browser, server) {
-  const nativeDir = join(options.out, "native", "input_echo");
-  mkdirSync(nativeDir, { recursive: true });
-  const { page, errors } = await openPage(browser, server, "input_echo.html", "input-echo.png");
+  const { page, errors } = await openPage(browser, server, "input_echo.html", { args: "input-echo.png" });
   await page.waitForFunction(() => /ready|not served/.test(document.getElementById("output").textContent) || window.QuorvanPage.stats.exitCode !== null, { timeout: 30000 });
   if (/not served/.test(await outputOf(page))) {
-    console.log("skip input: this build of the machine does not serve interrupts 16h and 33h yet");
+    check("input: interrupts 16h and 33h are served", false);
     await page.close();
     return;
   }
@@ -249,14 +420,19 @@ const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 let browser;
+const began = performance.now();
 try {
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000 });
-  for (const part of [demo, missingFont, frames, input]) {
+  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, input]) {
+    const partBegan = performance.now();
     try {
       await part(browser, server);
     } catch (error) {
       check(part.name, false, error.message);
     }
+    // A part that failed half-way leaves no page running into the next.
+    for (const open of await browser.pages()) if (open.url() !== "about:blank") await open.close();
+    if (options.times) console.log(`     ${part.name}: ${((performance.now() - partBegan) / 1000).toFixed(1)} s`);
   }
 } finally {
   if (browser) await browser.close();
@@ -266,7 +442,11 @@ try {
 
 const kb = (bytes) => (bytes / 1024).toFixed(0) + " KiB";
 const ms = (value) => (value === undefined || value === null ? "-" : value.toFixed(2) + " ms");
-console.log(`budgets: demo page transferred ${kb(figures.transferBytes || 0)} (budget 1.5 MB); first picture ${ms(figures.firstPictureMs)} after navigation (first frame ${ms(figures.firstFrameMs)}; budget 1 s); ` +
-            `presentation at 640 x 480 over ${figures.presentFrames} frames: median ${ms(figures.presentMedianMs)}, 95th percentile ${ms(figures.presentP95Ms)}, max ${ms(figures.presentMaxMs)}, first ${ms(figures.presentFirstMs)} (budget 2 ms); slowest ${(figures.presentSlowest || []).map((t) => t.toFixed(1)).join(", ")} ms`);
-console.log(`browser: ${results.passed} passed, ${results.failed} failed`);
+const frameFigures = (f) => (f && f.frames ? `${f.frames} frames, median ${ms(f.median)}, 95th percentile ${ms(f.p95)}, max ${ms(f.max)}, ${f.over2} at 2 ms or more` : "no frames");
+const visits = (figures.visits || []).map((v) => `${ms(v.at)} (load event ${ms(v.loaded)}, program running ${ms(v.running)}, next frame ${ms(v.next)})`);
+console.log(`budgets: the demo page transferred ${kb((figures.visits || [{}])[0].bytes || 0)} (budget 1.5 MB); ` +
+            `its first scene (mode ${(figures.visits || [{}])[0].mode}) on screen after the navigation began, three visits: ${visits.join("; ")} (budget 1 s)`);
+console.log(`budgets: presentation at 640 x 480 (budget 2 ms): frame loop in real time: ${frameFigures(figures.loop)}; ` +
+            `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (eight scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
+console.log(`browser: ${results.passed} passed, ${results.failed} failed in ${((performance.now() - began) / 1000).toFixed(1)} s`);
 process.exit(results.failed === 0 ? 0 : 1);

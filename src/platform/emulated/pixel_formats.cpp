@@ -1,4 +1,16 @@
+// Pixel formats: the plain lookup loops and an AVX2 form. Gathers are slow
+// on some processors that have them, so the AVX2 form looks its eight pixels
+// up with ordinary loads, joins them in one register and stores them in one
+// go; for RGB24 a byte shuffle then drops the fourth byte of every pixel.
 #include "platform/emulated/pixel_formats.h"
+
+#include <cstring>
+
+#include "frame/cpu_features.h"
+
+#ifdef QUORVAN_X86
+#include <immintrin.h>
+#endif
 
 namespace quorvan::emulated {
 
@@ -11,25 +23,120 @@ XrgbTable xrgbTable(const ShownPalette& palette) {
     return table;
 }
 
-void indicesToXrgb8888(const uint8_t* indices, size_t count, const XrgbTable& table, uint32_t* out) {
+Rgb24Table rgb24Table(const ShownPalette& palette) {
+    Rgb24Table table;
+    for (unsigned i = 0; i < 256; ++i) {
+        const Rgb& c = palette[i];
+        table.packed[i] = uint32_t{c.red} | (uint32_t{c.green} << 8) | (uint32_t{c.blue} << 16);
+    }
+    return table;
+}
+
+namespace {
+
+void xrgbPlain(const uint8_t* indices, size_t count, const uint32_t* table, uint32_t* out) {
     for (size_t i = 0; i < count; ++i) out[i] = table[indices[i]];
 }
 
-void indicesToRgb24(const uint8_t* indices, size_t count, const ShownPalette& palette, uint8_t* out) {
+void rgb24Plain(const uint8_t* indices, size_t count, const uint32_t* packed, uint8_t* out) {
     for (size_t i = 0; i < count; ++i) {
-        const Rgb& c = palette[indices[i]];
-        out[i * 3 + 0] = c.red;
-        out[i * 3 + 1] = c.green;
-        out[i * 3 + 2] = c.blue;
+        const uint32_t c = packed[indices[i]];
+        out[i * 3 + 0] = static_cast<uint8_t>(c);
+        out[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
+        out[i * 3 + 2] = static_cast<uint8_t>(c >> 16);
     }
 }
 
-void snapshotToXrgb8888(const Snapshot& snapshot, uint32_t* out, size_t pitch) {
-    XrgbTable table = xrgbTable(snapshot.palette);
-    for (uint32_t y = 0; y < snapshot.height; ++y) {
-        indicesToXrgb8888(snapshot.indices.data() + size_t{y} * snapshot.width, snapshot.width, table,
-                          out + y * pitch);
+#ifdef QUORVAN_X86
+
+// The table entries of four indices, the bytes of `four` from the lowest.
+__attribute__((target("avx2"))) inline __m128i lookUpFour(uint32_t four, const uint32_t* table) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(table[four & 0xFFu]));
+    v = _mm_insert_epi32(v, static_cast<int>(table[(four >> 8) & 0xFFu]), 1);
+    v = _mm_insert_epi32(v, static_cast<int>(table[(four >> 16) & 0xFFu]), 2);
+    return _mm_insert_epi32(v, static_cast<int>(table[four >> 24]), 3);
+}
+
+// The table entries of eight indices in one register. The indices come in
+// one load and are taken apart by shifts, which saves seven loads.
+__attribute__((target("avx2"))) inline __m256i lookUpEight(const uint8_t* indices, const uint32_t* table) {
+    uint64_t eight;
+    std::memcpy(&eight, indices, 8);
+    const __m128i low = lookUpFour(static_cast<uint32_t>(eight), table);
+    const __m128i high = lookUpFour(static_cast<uint32_t>(eight >> 32), table);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+__attribute__((target("avx2"))) void xrgbAvx2(const uint8_t* indices, size_t count, const uint32_t* table,
+                                              uint32_t* out) {
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i first = lookUpEight(indices + i, table);
+        const __m256i second = lookUpEight(indices + i + 8, table);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), second);
     }
+    xrgbPlain(indices + i, count - i, table, out + i);
+}
+
+// Eight pixels of three bytes: the first twelve bytes of each lane packed,
+// then the two lanes joined into bytes 0..23.
+__attribute__((target("avx2"))) inline __m256i packEight(__m256i pixels) {
+    const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, drop), join);
+}
+
+__attribute__((target("avx2"))) void rgb24Avx2(const uint8_t* indices, size_t count, const uint32_t* packed,
+                                               uint8_t* out) {
+    size_t i = 0;
+    // Each store writes 32 bytes of which the first 24 are the eight pixels;
+    // the next store, or the plain loop after the last one, overwrites the
+    // other 8. They stay inside the row while 11 pixels remain.
+    for (; i + 11 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * i), packEight(lookUpEight(indices + i, packed)));
+    rgb24Plain(indices + i, count - i, packed, out + 3 * i);
+}
+
+#endif
+
+std::span<const PixelFormatKernel> kernelTable() {
+    static const PixelFormatKernel kernels[] = {
+        {"portable", xrgbPlain, rgb24Plain, true},
+#ifdef QUORVAN_X86
+        {"avx2", xrgbAvx2, rgb24Avx2, cpuHas(CpuFeature::Avx2)},
+#endif
+    };
+    return kernels;
+}
+
+}  // namespace
+
+std::span<const PixelFormatKernel> pixelFormatKernels() { return kernelTable(); }
+
+const PixelFormatKernel& pixelFormatKernel() {
+    static const PixelFormatKernel& best = fastestSupported(pixelFormatKernels());
+    return best;
+}
+
+void indicesToXrgb8888(const uint8_t* indices, size_t count, const XrgbTable& table, uint32_t* out) {
+    pixelFormatKernel().xrgb(indices, count, table.data(), out);
+}
+
+void indicesToRgb24(const uint8_t* indices, size_t count, const Rgb24Table& table, uint8_t* out) {
+    pixelFormatKernel().rgb24(indices, count, table.packed.data(), out);
+}
+
+void indicesToRgb24(const uint8_t* indices, size_t count, const ShownPalette& palette, uint8_t* out) {
+    indicesToRgb24(indices, count, rgb24Table(palette), out);
+}
+
+void snapshotToXrgb8888(const Snapshot& snapshot, uint32_t* out, size_t pitch) {
+    const XrgbTable table = xrgbTable(snapshot.palette);
+    const XrgbRowFunction row = pixelFormatKernel().xrgb;
+    for (uint32_t y = 0; y < snapshot.height; ++y)
+        row(snapshot.indices.data() + size_t{y} * snapshot.width, snapshot.width, table.data(), out + y * pitch);
 }
 
 }  // namespace quorvan::emulated

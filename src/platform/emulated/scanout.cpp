@@ -111,19 +111,18 @@ void takeSnapshot(EmulatedPc& pc, Snapshot& out) {
 
 void scanoutRgb24(EmulatedPc& pc, uint8_t* out) {
     ShownLines lines(pc);
-    ShownPalette palette = shownPalette(pc);
-    size_t lineBytes = size_t{lines.width()} * 3;
-    for (uint32_t y = 0; y < lines.height(); ++y) {
-        indicesToRgb24(lines.line(y), lines.width(), palette, out + y * lineBytes);
-    }
+    const Rgb24Table table = rgb24Table(shownPalette(pc));
+    const Rgb24RowFunction row = pixelFormatKernel().rgb24;
+    const size_t lineBytes = size_t{lines.width()} * 3;
+    for (uint32_t y = 0; y < lines.height(); ++y)
+        row(lines.line(y), lines.width(), table.packed.data(), out + y * lineBytes);
 }
 
 void scanoutXrgb8888(EmulatedPc& pc, uint32_t* out, size_t pitch) {
     ShownLines lines(pc);
-    XrgbTable table = xrgbTable(shownPalette(pc));
-    for (uint32_t y = 0; y < lines.height(); ++y) {
-        indicesToXrgb8888(lines.line(y), lines.width(), table, out + y * pitch);
-    }
+    const XrgbTable table = xrgbTable(shownPalette(pc));
+    const XrgbRowFunction row = pixelFormatKernel().xrgb;
+    for (uint32_t y = 0; y < lines.height(); ++y) row(lines.line(y), lines.width(), table.data(), out + y * pitch);
 }
 
 Picture scanout(EmulatedPc& pc) {

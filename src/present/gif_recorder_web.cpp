@@ -1,0 +1,11 @@
+// The browser build has no giflib and no threads: it records no GIF.
+#include "present/gif_recorder.h"
+
+namespace quorvan::present {
+
+std::unique_ptr<Presenter> openRecording(const std::string& /*path*/, std::string& error) {
+    error = "the browser build records no animated GIF";
+    return nullptr;
+}
+
+}  // namespace quorvan::present

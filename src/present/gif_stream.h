@@ -1,0 +1,106 @@
+// An animated GIF written as it goes (giflib): frames stream to the file one
+// at a time, so memory stays flat however long the recording runs.
+//
+// - Each frame holds only its rectangle of the canvas and is left in place
+//   for the next one to draw over.
+// - A frame whose palette is not the global colour table carries its own
+//   local table. The global table is the first palette the picture keeps
+//   for half a second; until then every frame carries its table, so that
+//   the brief palettes of a program's start (the text mode, the firmware's
+//   defaults) do not cost a table in every frame that follows.
+// - Delays come from the frames' times in centiseconds, rounded on the whole
+//   timeline so that they never drift. A frame is written when the next one
+//   arrives, because only then is its delay known; pauses longer than a GIF
+//   delay can hold continue in transparent one-pixel frames.
+// - The logical screen is the largest area any frame covered; it and the
+//   global table are written into the header when the recording is
+//   complete.
+// - The file appears under its name only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/snapshot.h"
+#include "present/frame_change.h"
+#include "present/pending_file.h"
+
+struct GifFileType;
+struct ColorMapObject;
+
+namespace quorvan::present {
+
+struct RecordedFrame {
+    Rect rect;                        // where the pixels go on the canvas
+    std::vector<uint8_t> pixels;      // rect.width * rect.height indices, line by line
+    emulated::ShownPalette palette{}; // the colour of every index
+    uint64_t timeNs = 0;              // when the picture was shown; never less than the frame before
+};
+
+class GifStream {
+public:
+    GifStream();
+    ~GifStream();
+    GifStream(const GifStream&) = delete;
+    GifStream& operator=(const GifStream&) = delete;
+
+    // Starts the file; false with `error` set when it cannot be created.
+    bool open(const std::string& path, std::string& error);
+
+    // Takes the frame (swapping its buffers with the frame it holds back, so
+    // `frame` comes back with storage to reuse) and writes the one before
+    // it. The first frame must start at (0, 0). False once writing failed.
+    bool add(RecordedFrame& frame);
+
+    // Writes the frame held back, shown until `endTimeNs`, completes the file
+    // and gives it its name. False with `error` set when that failed; the
+    // file is then removed.
+    bool close(uint64_t endTimeNs, std::string& error);
+
+    // Stops without a file.
+    void abandon();
+    // Lets go of the file and the encoder without touching either (in a
+    // forked child, whose parent still writes them).
+    void forget();
+
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }
+
+    // Frames written so far.
+    uint64_t framesWritten() const { return framesWritten_; }
+
+    // Centiseconds a GIF delay can hold at most.
+    static constexpr uint32_t kLongestDelay = 65535;
+    // Centiseconds a palette must last to become the global table.
+    static constexpr uint64_t kSettledPalette = 50;
+
+private:
+    bool start(const RecordedFrame& first);
+    bool write(RecordedFrame& frame, uint64_t delay);
+    bool writeGraphicControl(uint32_t delay, bool transparent);
+    bool writePause(uint64_t delay);
+    bool completeHeader();
+    bool fail(const std::string& why);
+    uint64_t centiseconds(uint64_t timeNs) const;
+
+    PendingFile file_;
+    GifFileType* gif_ = nullptr;
+    ColorMapObject* globalMap_ = nullptr;
+    ColorMapObject* localMap_ = nullptr;
+    emulated::ShownPalette global_{};
+    bool globalSettled_ = false;
+    emulated::ShownPalette runPalette_{};  // the palette of the frames lately written
+    uint64_t runStartCs_ = 0;              // since when it shows
+    bool haveRun_ = false;
+    RecordedFrame pending_;
+    bool havePending_ = false;
+    uint64_t originNs_ = 0;
+    uint32_t screenWidth_ = 0, screenHeight_ = 0;
+    uint64_t framesWritten_ = 0;
+    bool failed_ = false;
+    std::string failure_;
+};
+
+}  // namespace quorvan::present

@@ -1,0 +1,477 @@
+// Packed text rows: the portable loops and an AVX2 form.
+//
+// Tile layout: the packed rows first, in groups of 64 columns; behind them
+// the words of the pack step, one per 8 columns, each the 16 rows of those
+// columns as 16-bit lanes (32 bytes). Both forms give the same bytes for
+// every row and column of the span.
+#include "text/packed_rows.h"
+
+#include <cstring>
+
+#include "frame/cpu_features.h"
+#include "frame/int16.h"
+#include "text/font_table.h"
+#include "text/glyph_renderer.h"
+
+#ifdef QUORVAN_X86
+#include <immintrin.h>
+#endif
+
+namespace quorvan::text {
+namespace {
+
+constexpr uint32_t kWordBytes = 32;  // one word of the pack step: 16 rows of 8 columns
+
+uint32_t groupsOf(uint32_t width) { return (width + 63) / 64; }
+
+uint8_t* wordsOf(uint8_t* tile, uint32_t width) { return tile + (groupsOf(width) + 1) * kPackedGroupBytes; }
+
+// The row word of glyph row `r` cut for the glyph: its low 16 bits are all
+// a packable glyph draws from.
+template <TextColors Colors>
+inline uint16_t packedRowWord(const PlacedGlyph& p, uint32_t r, const SpreadFont& font) {
+    uint32_t word = clampedGlyphWord(font.glyphs, font.glyphBytes, p.glyphStart + r * font.rowBytes);
+    word = (word >> p.shift) & p.keep & 0xFFFFu;
+    if constexpr (Colors == TextColors::kOne) word = word & ~(word >> 1) & 0x5555u;
+    return static_cast<uint16_t>(word);
+}
+
+// The 16-bit word of `row` and 8-column word `k` in the packed rows.
+inline uint8_t* packedWord(uint8_t* tile, uint32_t row, uint32_t k) {
+    return tile + (k / 8) * kPackedGroupBytes + packedRowOffset(row) + (k % 8) * 2;
+}
+
+template <TextColors Colors>
+void packPortable(uint8_t* tile, const PlacedGlyph* placed, uint32_t count, uint32_t firstRow, uint32_t width,
+                  const SpreadFont& font) {
+    uint8_t* words = wordsOf(tile, width);
+    const uint32_t wordCount = groupsOf(width) * 8;
+    std::memset(words, 0, size_t{wordCount + 2} * kWordBytes);
+    for (uint32_t g = 0; g < count; ++g) {
+        const PlacedGlyph& p = placed[g];
+        const uint32_t k = p.column / 8, at = 2 * (p.column % 8);
+        for (uint32_t r = 0; r < kPackedRows; ++r) {
+            const uint32_t word = packedRowWord<Colors>(p, firstRow + r, font);
+            uint8_t* low = words + k * kWordBytes + 2 * r;
+            uint8_t* high = low + kWordBytes;
+            storeLe16(low, static_cast<uint16_t>(loadLe16(low) | (word << at)));
+            storeLe16(high, static_cast<uint16_t>(loadLe16(high) | (word >> (16 - at))));
+        }
+    }
+    // Word k, row r to row r, word k.
+    for (uint32_t k = 0; k < wordCount; ++k)
+        for (uint32_t r = 0; r < kPackedRows; ++r)
+            std::memcpy(packedWord(tile, r, k), words + k * kWordBytes + 2 * r, 2);
+}
+
+// The 64 bits of 32 pixels from pixel `first` of a packed row.
+inline uint64_t packedBits(const uint8_t* row, uint32_t first) {
+    auto block = [row](uint32_t b) {
+        uint64_t bits;
+        std::memcpy(&bits, row + (b / 2) * kPackedGroupBytes + (b % 2) * 8, 8);
+        return bits;
+    };
+    const uint32_t b = first / 32, shift = 2 * (first % 32);
+    const uint64_t low = block(b);
+    return shift == 0 ? low : (low >> shift) | (block(b + 1) << (64 - shift));
+}
+
+void blendPackedPortable(uint8_t* destination, size_t destinationStride, const uint8_t* tile, uint32_t rows,
+                         uint32_t count, const uint8_t* palette) {
+    for (uint32_t k = rows; k-- > 0;) {
+        const uint8_t* row = tile + packedRowOffset(k);
+        uint8_t* to = destination + k * destinationStride;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t value = static_cast<uint32_t>(packedBits(row, i) & 3u);
+            if (value != 0) to[i] = palette[value];
+        }
+    }
+}
+
+#ifdef QUORVAN_X86
+
+// ---- Pack ----------------------------------------------------------------
+
+// Sixteen row words of a glyph, rows firstRow on, in 16-bit lanes.
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline __m256i glyphRows(const PlacedGlyph& p, uint32_t firstRow,
+                                                         const SpreadFont& font) {
+    const uint32_t at = p.glyphStart + 2 * firstRow;
+    __m256i rows;
+    if (at + kWordBytes <= font.glyphBytes) {
+        rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(font.glyphs + at));
+    } else {
+        alignas(32) uint16_t words[kPackedRows];
+        for (uint32_t r = 0; r < kPackedRows; ++r)
+            words[r] = static_cast<uint16_t>(clampedGlyphWord(font.glyphs, font.glyphBytes, at + 2 * r));
+        rows = _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+    }
+    rows = _mm256_and_si256(_mm256_srl_epi16(rows, _mm_cvtsi32_si128(static_cast<int>(p.shift))),
+                            _mm256_set1_epi16(static_cast<int16_t>(p.keep & 0xFFFFu)));
+    if constexpr (Colors == TextColors::kOne)
+        rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows), _mm256_set1_epi16(0x5555));
+    return rows;
+}
+
+// Words k .. k + 7 (16 rows each, lane 0 rows 0-7, lane 1 rows 8-15) into
+// 16 rows of 8 words: an 8 x 8 transpose of 16-bit lanes in each 128-bit
+// lane, so register j holds row j in lane 0 and row j + 8 in lane 1.
+__attribute__((target("avx2"))) inline __m256i loadWord(const uint8_t* words, int k) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(words + k * kWordBytes));
+}
+
+__attribute__((target("avx2"))) inline void storeRows(uint8_t* group, int j, __m256i rows) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group + j * 32), rows);
+}
+
+__attribute__((target("avx2"))) inline void transposeGroup(const uint8_t* words, uint8_t* group) {
+    const __m256i a0 = loadWord(words, 0), a1 = loadWord(words, 1), a2 = loadWord(words, 2), a3 = loadWord(words, 3);
+    const __m256i a4 = loadWord(words, 4), a5 = loadWord(words, 5), a6 = loadWord(words, 6), a7 = loadWord(words, 7);
+    // Pairs of words, then fours, then all eight, row by row.
+    const __m256i t0 = _mm256_unpacklo_epi16(a0, a1), t1 = _mm256_unpackhi_epi16(a0, a1);
+    const __m256i t2 = _mm256_unpacklo_epi16(a2, a3), t3 = _mm256_unpackhi_epi16(a2, a3);
+    const __m256i t4 = _mm256_unpacklo_epi16(a4, a5), t5 = _mm256_unpackhi_epi16(a4, a5);
+    const __m256i t6 = _mm256_unpacklo_epi16(a6, a7), t7 = _mm256_unpackhi_epi16(a6, a7);
+    const __m256i u0 = _mm256_unpacklo_epi32(t0, t2), u1 = _mm256_unpackhi_epi32(t0, t2);
+    const __m256i u2 = _mm256_unpacklo_epi32(t1, t3), u3 = _mm256_unpackhi_epi32(t1, t3);
+    const __m256i u4 = _mm256_unpacklo_epi32(t4, t6), u5 = _mm256_unpackhi_epi32(t4, t6);
+    const __m256i u6 = _mm256_unpacklo_epi32(t5, t7), u7 = _mm256_unpackhi_epi32(t5, t7);
+    storeRows(group, 0, _mm256_unpacklo_epi64(u0, u4));
+    storeRows(group, 1, _mm256_unpackhi_epi64(u0, u4));
+    storeRows(group, 2, _mm256_unpacklo_epi64(u1, u5));
+    storeRows(group, 3, _mm256_unpackhi_epi64(u1, u5));
+    storeRows(group, 4, _mm256_unpacklo_epi64(u2, u6));
+    storeRows(group, 5, _mm256_unpackhi_epi64(u2, u6));
+    storeRows(group, 6, _mm256_unpacklo_epi64(u3, u7));
+    storeRows(group, 7, _mm256_unpackhi_epi64(u3, u7));
+}
+
+__attribute__((target("avx2"))) inline void storeWord(uint8_t* words, uint32_t k, __m256i rows) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words + k * kWordBytes), rows);
+}
+
+// Tables for packing from the characters: the 16-bit lanes that keep the
+// first c columns, and the shift counts that move a glyph's words to its
+// column within a word and the rest into the next.
+struct StringTables {
+    uint16_t keep[9][16];
+    uint64_t at[8][2];
+    uint64_t rest[8][2];
+};
+
+constexpr StringTables makeStringTables() {
+    StringTables t{};
+    for (uint32_t c = 0; c <= 8; ++c)
+        for (uint32_t lane = 0; lane < 16; ++lane) t.keep[c][lane] = static_cast<uint16_t>((1u << (2 * c)) - 1);
+    for (uint32_t column = 0; column < 8; ++column) {
+        t.at[column][0] = 2 * column;
+        t.rest[column][0] = 16 - 2 * column;
+    }
+    return t;
+}
+alignas(32) constexpr StringTables kStringTables = makeStringTables();
+
+// The 16 row words of the glyph that starts `at` bytes into the glyph
+// data (rows firstRow on), cut to `columns` (at most 8) columns.
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline __m256i stringGlyphRows(const uint8_t* glyphs, uint32_t glyphBytes,
+                                                               uint32_t at, uint32_t columns) {
+    __m256i rows;
+    if (at + kWordBytes <= glyphBytes) [[likely]] {
+        rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at));
+    } else {
+        alignas(32) uint16_t words[kPackedRows];
+        for (uint32_t r = 0; r < kPackedRows; ++r)
+            words[r] = static_cast<uint16_t>(clampedGlyphWord(glyphs, glyphBytes, at + 2 * r));
+        rows = _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+    }
+    rows = _mm256_and_si256(rows, _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[columns])));
+    if constexpr (Colors == TextColors::kOne)
+        rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows), _mm256_set1_epi16(0x5555));
+    return rows;
+}
+
+// Whether x wraps past 32767 before the characters after `i` end, so that
+// some of them could come back into the clip columns from the left.
+inline bool laterCharactersWrap(const uint8_t* chars, uint32_t i, uint32_t count, uint32_t gap,
+                                const uint8_t* advances, int64_t next) {
+    for (uint32_t j = i + 1; j < count; ++j) {
+        if (next > INT16_MAX) return true;
+        next += (chars[j] >= kFirstCode ? advances[chars[j] - kFirstCode] : 0) + gap;
+    }
+    return false;
+}
+
+// The words of a pack in the making: the glyphs follow each other from left
+// to right, so the words they touch only move right. The word of the
+// current glyph's first column and the one after it stay in registers and
+// are stored when a glyph starts further on; words that no glyph touches
+// are stored as 0.
+struct PackWindow {
+    uint8_t* words;
+    __m256i current, next;
+    uint32_t k;
+};
+
+// ORs the 16 row words of a glyph into the words from `column` on.
+__attribute__((target("avx2"))) inline void packGlyphRows(PackWindow& w, __m256i rows, uint32_t column) {
+    const uint32_t glyphWord = column / 8, within = column % 8;
+    if (glyphWord != w.k) {
+        storeWord(w.words, w.k, w.current);
+        if (glyphWord == w.k + 1) [[likely]] {
+            w.current = w.next;
+        } else {
+            storeWord(w.words, w.k + 1, w.next);
+            for (uint32_t between = w.k + 2; between < glyphWord; ++between)
+                storeWord(w.words, between, _mm256_setzero_si256());
+            w.current = _mm256_setzero_si256();
+        }
+        w.next = _mm256_setzero_si256();
+        w.k = glyphWord;
+    }
+    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kStringTables.at[within]));
+    const __m128i rest = _mm_load_si128(reinterpret_cast<const __m128i*>(kStringTables.rest[within]));
+    w.current = _mm256_or_si256(w.current, _mm256_sll_epi16(rows, at));
+    w.next = _mm256_or_si256(w.next, _mm256_srl_epi16(rows, rest));
+}
+
+// Stores the last words and transposes the groups of a span of `width`
+// columns into packed rows.
+__attribute__((target("avx2"))) inline void finishPack(PackWindow& w, uint8_t* tile, uint32_t width) {
+    storeWord(w.words, w.k, w.current);
+    storeWord(w.words, w.k + 1, w.next);
+    const uint32_t groups = groupsOf(width);
+    for (uint32_t after = w.k + 2; after < groups * 8; ++after) storeWord(w.words, after, _mm256_setzero_si256());
+    for (uint32_t group = 0; group < groups; ++group)
+        transposeGroup(w.words + group * 8 * kWordBytes, tile + group * kPackedGroupBytes);
+}
+
+template <TextColors Colors>
+__attribute__((target("avx2"))) void packAvx2(uint8_t* tile, const PlacedGlyph* placed, uint32_t count,
+                                              uint32_t firstRow, uint32_t width, const SpreadFont& font) {
+    PackWindow w{wordsOf(tile, width), _mm256_setzero_si256(), _mm256_setzero_si256(), 0};
+    for (uint32_t g = 0; g < count; ++g) packGlyphRows(w, glyphRows<Colors>(placed[g], firstRow, font), placed[g].column);
+    finishPack(w, tile, width);
+}
+
+// As packAvx2, with the placement of every glyph worked out on the way.
+template <TextColors Colors>
+__attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const uint8_t* chars, uint32_t count,
+                                                            uint32_t gap, const StringFont& font, int32_t x,
+                                                            uint32_t clipRoom, uint32_t firstRow) {
+    // The words are laid out for the widest span; the groups transposed
+    // are those the span needs. Locals, so that the stores into the tile do
+    // not make the compiler read the font again for every character.
+    PackWindow w{wordsOf(tile, kMaxRowSpan), _mm256_setzero_si256(), _mm256_setzero_si256(), 0};
+    const uint32_t limit = clipRoom < kMaxRowSpan ? clipRoom : kMaxRowSpan;
+    const uint8_t* const advances = font.advances;
+    const uint8_t* const glyphs = font.glyphs;
+    const uint32_t glyphBytes = font.glyphBytes, bytesPerGlyph = font.bytesPerGlyph;
+    const uint32_t rowStart = 2 * firstRow - kFirstCode * bytesPerGlyph;  // modulo 2^32
+    uint32_t i = 0, column = 0, end = 0;
+    for (; i < count; ++i) {
+        const uint32_t code = chars[i];
+        const uint32_t a = code >= kFirstCode ? advances[code - kFirstCode] : 0;
+        if (column + a > limit || a > 8) [[unlikely]] break;
+        if (a != 0) [[likely]] {
+            packGlyphRows(w, stringGlyphRows<Colors>(glyphs, glyphBytes, code * bytesPerGlyph + rowStart, a), column);
+            end = column + a;
+        }
+        column += a + gap;
+    }
+    if (i < count) {
+        // Wider than packing allows, or past the span's limit, or cut by the
+        // clip edge: only the last goes on here, and the characters right of
+        // the edge stay invisible unless x wraps.
+        const uint32_t code = chars[i];
+        const uint32_t a = code >= kFirstCode ? advances[code - kFirstCode] : 0;
+        if (a > 8 || limit != clipRoom) return {false, 0};
+        if (laterCharactersWrap(chars, i, count, gap, advances, int64_t{x} + column + a + gap)) return {false, 0};
+        if (column < clipRoom) {
+            const uint32_t columns = clipRoom - column;
+            packGlyphRows(w, stringGlyphRows<Colors>(glyphs, glyphBytes, code * bytesPerGlyph + rowStart, columns),
+                          column);
+            end = column + columns;
+        }
+    }
+    if (end == 0) return {true, 0};
+    finishPack(w, tile, end);
+    return {true, end};
+}
+
+// ---- Blend ---------------------------------------------------------------
+
+// The codes of 32 pixels from their 64 bits, one byte each: v for pixels at
+// bits 0-1 and 4-5 of a byte, 4 v for those at bits 2-3 and 6-7. Each lane
+// gets the 8 bytes and, behind them, the same shifted right by 4, so that
+// one byte shuffle finds every pixel's bits in the low nibble of a byte.
+struct CodeTables {
+    uint8_t pick[32];
+    uint8_t mask[32];
+};
+
+constexpr CodeTables makeCodeTables() {
+    CodeTables t{};
+    for (uint32_t j = 0; j < 32; ++j) {
+        const uint32_t byte = j / 4, highNibble = (j % 4) / 2;
+        t.pick[j] = static_cast<uint8_t>(byte % 8 + 8 * highNibble);  // within the lane's 16 bytes
+        t.mask[j] = j % 2 == 0 ? 0x03 : 0x0C;
+    }
+    return t;
+}
+alignas(32) constexpr CodeTables kCodeTables = makeCodeTables();
+
+// From the bits in both halves of both lanes.
+__attribute__((target("avx2"))) inline __m256i codesOf(__m256i bits) {
+    const __m256i nibbles = _mm256_srlv_epi64(bits, _mm256_setr_epi64x(0, 4, 0, 4));
+    const __m256i picked =
+        _mm256_shuffle_epi8(nibbles, _mm256_load_si256(reinterpret_cast<const __m256i*>(kCodeTables.pick)));
+    return _mm256_and_si256(picked, _mm256_load_si256(reinterpret_cast<const __m256i*>(kCodeTables.mask)));
+}
+
+__attribute__((target("avx2"))) inline __m256i codes32(uint64_t bits) {
+    return codesOf(_mm256_set1_epi64x(static_cast<long long>(bits)));
+}
+
+// The codes of the 32 pixels whose bits lie at `p`.
+__attribute__((target("avx2"))) inline __m256i codesAt(const uint8_t* p) {
+    return codesOf(_mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// Colours where the code is not 0, else the destination.
+__attribute__((target("avx2"))) inline __m256i blendCodes(__m256i codes, __m256i destination, __m256i palette) {
+    const __m256i colors = _mm256_shuffle_epi8(palette, codes);
+    return _mm256_blendv_epi8(colors, destination, _mm256_cmpeq_epi8(codes, _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) inline __m128i blendCodes(__m128i codes, __m128i destination, __m128i palette) {
+    const __m128i colors = _mm_shuffle_epi8(palette, codes);
+    return _mm_blendv_epi8(colors, destination, _mm_cmpeq_epi8(codes, _mm_setzero_si128()));
+}
+
+// A block of 4, 8 or 16 bytes in the low bytes of a vector register.
+template <uint32_t Bytes>
+__attribute__((target("avx2"))) inline __m128i loadSmall(const uint8_t* p) {
+    if constexpr (Bytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (Bytes == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+template <uint32_t Bytes>
+__attribute__((target("avx2"))) inline void storeSmall(uint8_t* p, __m128i v) {
+    if constexpr (Bytes == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else if constexpr (Bytes == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        std::memcpy(p, &low, 4);
+    }
+}
+
+// Rows of 4 to 31 pixels: a block of the widest size that fits at the start
+// and one at the end, both loaded before either is stored.
+template <uint32_t Bytes>
+__attribute__((target("avx2"))) inline void blendTwoSmallBlocks(uint8_t* destination, const uint8_t* row,
+                                                                uint32_t count, __m128i palette) {
+    const uint32_t last = count - Bytes;
+    const __m128i first = _mm256_castsi256_si128(codes32(packedBits(row, 0)));
+    const __m128i second = _mm256_castsi256_si128(codes32(packedBits(row, last)));
+    const __m128i d0 = loadSmall<Bytes>(destination), d1 = loadSmall<Bytes>(destination + last);
+    storeSmall<Bytes>(destination, blendCodes(first, d0, palette));
+    storeSmall<Bytes>(destination + last, blendCodes(second, d1, palette));
+}
+
+// A row of at least 32 pixels.
+__attribute__((target("avx2"))) inline void blendWideRow(uint8_t* destination, const uint8_t* row, uint32_t count,
+                                                         __m256i palette) {
+    // The last 32 pixels, loaded before any store: the row's end when it is
+    // not a whole number of blocks.
+    const uint32_t last = count - 32;
+    const __m256i lastCodes = codes32(packedBits(row, last));
+    const __m256i lastDestination = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + last));
+    uint32_t i = 0;
+    for (const uint8_t* group = row; i + 64 <= count; i += 64, group += kPackedGroupBytes) {
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), blendCodes(codesAt(group), d0, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 32),
+                            blendCodes(codesAt(group + 8), d1, palette));
+    }
+    if (i + 32 <= count) {
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
+                            blendCodes(codesAt(row + (i / 64) * kPackedGroupBytes), d0, palette));
+        i += 32;
+    }
+    if (i != count)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + last),
+                            blendCodes(lastCodes, lastDestination, palette));
+}
+
+// Rows below 4 pixels.
+inline void blendFewPixels(uint8_t* destination, const uint8_t* row, uint32_t count, const uint8_t* palette) {
+    const uint64_t bits = packedBits(row, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t value = static_cast<uint32_t>(bits >> (2 * i)) & 3u;
+        if (value != 0) destination[i] = palette[value];
+    }
+}
+
+// The rows of one width class, the last first.
+template <uint32_t Bytes>
+__attribute__((target("avx2"), noinline)) void blendRowsOf(uint8_t* destination, size_t destinationStride,
+                                                           const uint8_t* tile, uint32_t rows, uint32_t count,
+                                                           const uint8_t* palette) {
+    const __m128i palette16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette));
+    const __m256i palette32 = _mm256_broadcastsi128_si256(palette16);
+    for (uint32_t k = rows; k-- > 0;) {
+        uint8_t* const to = destination + k * destinationStride;
+        const uint8_t* const row = tile + packedRowOffset(k);
+        if constexpr (Bytes == 32) {
+            blendWideRow(to, row, count, palette32);
+        } else if constexpr (Bytes == 0) {
+            blendFewPixels(to, row, count, palette);
+        } else {
+            blendTwoSmallBlocks<Bytes>(to, row, count, palette16);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void blendPackedAvx2(uint8_t* destination, size_t destinationStride,
+                                                     const uint8_t* tile, uint32_t rows, uint32_t count,
+                                                     const uint8_t* palette) {
+    PackedBlendFunction rowsOf = blendRowsOf<0>;
+    if (count >= 32) rowsOf = blendRowsOf<32>;
+    else if (count >= 16) rowsOf = blendRowsOf<16>;
+    else if (count >= 8) rowsOf = blendRowsOf<8>;
+    else if (count >= 4) rowsOf = blendRowsOf<4>;
+    rowsOf(destination, destinationStride, tile, rows, count, palette);
+}
+
+#endif
+
+std::span<const PackedRowKernel> kernelTable() {
+    static const PackedRowKernel kernels[] = {
+        {"portable", packPortable<TextColors::kThree>, packPortable<TextColors::kOne>, blendPackedPortable, nullptr,
+         nullptr, true},
+#ifdef QUORVAN_X86
+        {"avx2", packAvx2<TextColors::kThree>, packAvx2<TextColors::kOne>, blendPackedAvx2,
+         packStringAvx2<TextColors::kThree>, packStringAvx2<TextColors::kOne>, cpuHas(CpuFeature::Avx2)},
+#endif
+    };
+    return kernels;
+}
+
+}  // namespace
+
+std::span<const PackedRowKernel> packedRowKernels() { return kernelTable(); }
+
+const PackedRowKernel& packedRowKernel() {
+    static const PackedRowKernel& best = fastestSupported(packedRowKernels());
+    return best;
+}
+
+}  // namespace quorvan::text

@@ -1,0 +1,102 @@
+// Text rows with two bits a pixel, the faster half of the row path
+// (string_rows.h) for fonts whose row words lie two bytes apart (cells 8 to
+// 11 pixels wide) and strings whose glyphs draw only from their first 8
+// glyph columns. Sixteen glyph rows at a time:
+// - pack: the 16 row words of a glyph, shifted by its left cut and cut to
+//   its drawn columns, are 16 lanes of 16 bits; moved to the glyph's column
+//   they are OR-ed into the packed words of the 8-column groups they touch,
+//   16 rows to a word. Groups of 8 such words are then transposed into 16
+//   rows of 64 columns: two bits a pixel, the first pixel lowest, the glyph
+//   value itself (or, for one-colour text, 1 where it is 1, else 0).
+// - blend: each row's values become colours through the 16-byte palette of
+//   row_blend.h and replace the screen where they are not 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "text/glyph_rows.h"
+#include "text/glyph_spread.h"
+
+namespace quorvan::text {
+
+// Rows per pack.
+inline constexpr uint32_t kPackedRows = 16;
+
+// The widest span of visible columns drawn row by row.
+inline constexpr uint32_t kMaxRowSpan = 4096;
+
+// The packed tile of one pack: its rows lie in groups of 64 columns,
+// kPackedGroupBytes apart; row r of a group begins kPackedRowOffset(r)
+// bytes into it and holds 16 bytes (64 columns, 8 bytes for each 32).
+inline constexpr uint32_t kPackedGroupBytes = 256;
+constexpr uint32_t packedRowOffset(uint32_t row) { return (row % 8) * 32 + (row / 8) * 16; }
+
+// Room the tile needs for a span of `width` columns: the packed rows, one
+// group more for reads past the last block, and the words of the pack step.
+constexpr uint32_t packedTileBytes(uint32_t width) {
+    const uint32_t groups = (width + 63) / 64 + 1;
+    return groups * kPackedGroupBytes + (groups * 8 + 2) * 32;
+}
+
+// Packs rows firstRow .. firstRow + 15 of `count` glyphs spanning `width`
+// columns into `tile` (packedTileBytes(width) bytes, 32-byte aligned).
+// Rows past the font's cell height come out as whatever lies behind.
+using PackFunction = void (*)(uint8_t* tile, const PlacedGlyph* placed, uint32_t count, uint32_t firstRow,
+                              uint32_t width, const SpreadFont& font);
+
+// Blends `count` pixels of each of `rows` packed rows into video memory,
+// the last row first: packed row k (at `tile` + packedRowOffset(k)) into
+// `destination` + k * destinationStride, through `palette` (palette[v] and
+// palette[4 * v] are the colour of value v). Reads and writes no byte past
+// `count` in any row.
+using PackedBlendFunction = void (*)(uint8_t* destination, size_t destinationStride, const uint8_t* tile,
+                                     uint32_t rows, uint32_t count, const uint8_t* palette);
+
+// The font as packing a string from its characters needs it.
+struct StringFont {
+    const uint8_t* glyphs;
+    uint32_t glyphBytes;
+    uint32_t bytesPerGlyph;
+    const uint8_t* advances;  // of codes 32 to 255
+};
+
+// A string packed straight from its characters.
+struct PackedString {
+    bool packed;     // false: some glyph needs the clipping of the general path; nothing packed
+    uint32_t width;  // columns from x to the end of the last glyph drawn; 0: none is drawn
+};
+
+// Packs rows firstRow .. firstRow + 15 of a string at x that starts inside
+// the clip columns, each character advance + gap further: glyph after glyph
+// while each draws at most 8 columns, all uncut, up to `clipRoom` columns
+// from x (the column just right of the clip rectangle); the one glyph cut by
+// that edge too. Declines (packed false) for a glyph of more than 8
+// columns, a span past kMaxRowSpan columns, or characters past the edge
+// that the 16-bit wrap of x could bring back.
+using PackStringFunction = PackedString (*)(uint8_t* tile, const uint8_t* chars, uint32_t count, uint32_t gap,
+                                            const StringFont& font, int32_t x, uint32_t clipRoom,
+                                            uint32_t firstRow);
+
+struct PackedRowKernel {
+    const char* name;
+    PackFunction three;  // three-colour text
+    PackFunction one;    // one-colour text
+    PackedBlendFunction blend;
+    PackStringFunction stringThree;  // from the characters; null: placed glyphs only
+    PackStringFunction stringOne;
+    bool supported;  // the running CPU can execute it
+};
+
+
+// Every form built in, the portable loops first.
+std::span<const PackedRowKernel> packedRowKernels();
+
+// The fastest supported form.
+const PackedRowKernel& packedRowKernel();
+
+// Whether glyphs placed with this shift and these columns can be packed.
+constexpr bool packable(uint32_t shift, uint32_t columns) { return shift / 2 + columns <= 8; }
+
+}  // namespace quorvan::text

@@ -1,0 +1,57 @@
+// quorvan-demo live in a window: the mouse moves its cursor and Esc ends it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/golden_files.h"
+#include "window/live_child.h"
+#include "window/x_server.h"
+
+namespace quorvan::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DemoWindow, TheMouseMovesTheCursorAndEscEndsTheDemo) {
+    XServer server(1920, 1200);
+    if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quorvan-demo-window-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        LiveChild demo({QUORVAN_DEMO_PATH, "--window", "--scene", "cursor", "--out", dir.string()},
+                       {{"DISPLAY", server.name()}, {"WAYLAND_DISPLAY", ""}, {"QUORVAN_DISPLAY", ""}, {"QUORVAN_SCALE", "1"},
+                        {"LSAN_OPTIONS", "suppressions=" QUORVAN_LSAN_SUPPRESSIONS ":print_suppressions=0"}});
+        std::optional<XWindowPlace> w = server.findWindow("QUORVAN - 101h", 10000);
+        ASSERT_TRUE(w) << demo.errors();
+        const std::string id = std::to_string(w->id);
+        auto xdotool = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), QUORVAN_XDOTOOL);
+            ChildResult r = runProgram(args, {{"DISPLAY", server.name()}});
+            EXPECT_EQ(r.exitCode, 0) << r.errors;
+        };
+        xdotool({"windowfocus", "--sync", id});
+        // The driver's reset at the demo's start puts the mouse in the middle
+        // until it moves: move it once the demo runs, then to the place.
+        xdotool({"mousemove", "--window", id, "400", "300"});
+        std::this_thread::sleep_for(500ms);
+        xdotool({"mousemove", "--window", id, "420", "310"});
+        std::this_thread::sleep_for(300ms);  // some frames at 60 Hz
+        xdotool({"key", "Escape"});
+        ASSERT_EQ(demo.wait(10s), 0) << demo.errors();
+    }
+    // The arrow's tip (outline) at the mouse, its fill below and right of it.
+    PngPicture picture;
+    std::string error;
+    ASSERT_TRUE(readPngPicture((dir / "7-cursor.png").string(), picture, error)) << error;
+    EXPECT_EQ(picture.colourAt(310 * picture.width + 420), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(picture.colourAt(312 * picture.width + 421), (std::array<uint8_t, 3>{255, 255, 255}));
+    if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quorvan::testing
