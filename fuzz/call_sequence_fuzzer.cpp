@@ -41,16 +41,19 @@ constexpr int kMaxCalls = 400;
 struct Files {
     std::string font;
     std::string picture;
+    std::string recording;
     Files() {
         char pattern[] = "/tmp/qvfz_XXXXXX";
         int fd = mkstemp(pattern);
         if (fd >= 0) close(fd);
         font = pattern;
         picture = font + ".png";
+        recording = font + ".gif";
     }
     ~Files() {
         std::remove(font.c_str());
         std::remove(picture.c_str());
+        std::remove(recording.c_str());
     }
 };
 
@@ -67,6 +70,7 @@ public:
         start();
         for (int call = 0; call < kMaxCalls && in_.remaining() > 0; ++call) step();
         HIDECURS();
+        qv_machine_record(nullptr);
         // A fresh machine lets go of every client block before they are
         // freed, so that each input ends with what it began with (libFuzzer
         // runs an input twice when it seems to leak).
@@ -148,6 +152,7 @@ private:
         fonts_ = 0;
         pictures_ = 0;
         pngs_ = 0;
+        recordings_ = 0;
         windows_ = 0;
         // The transfer block of the firmware queries exists before any DPMI
         // call can use up conventional memory. Without VBE, GETVBEVER would
@@ -625,7 +630,10 @@ private:
                 if (pngs_++ == 0 && in_.chance(16)) qv_machine_save_png(files().picture.c_str());
                 break;
             default:
-                if (in_.chance(2)) qv_machine_record(nullptr);
+                // A recording now and then (a frame at every retrace that
+                // changed the picture), completed at once or by the end.
+                if (in_.chance(2) && recordings_++ == 0 && in_.chance(8)) qv_machine_record(files().recording.c_str());
+                else if (in_.chance(2)) qv_machine_record(nullptr);
                 else clientSelector();
                 break;
         }
@@ -639,6 +647,7 @@ private:
     int fonts_ = 0;
     int pictures_ = 0;
     int pngs_ = 0;
+    int recordings_ = 0;
     int windows_ = 0;
     uint16_t version_ = 0;
 };
