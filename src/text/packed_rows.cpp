@@ -314,11 +314,15 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
                                                          uint32_t gap, const StringFont& font, uint32_t limit,
                                                          uint32_t firstRow) {
     // Locals, so that the stores into the tile do not make the compiler read
-    // the font again for every character.
+    // the font or the window again for every character; the window's words
+    // as pointers, which saves an address computation a glyph.
     const uint8_t* const advances = font.advances;
-    const uint8_t* const glyphs = font.glyphs;
-    const uint32_t glyphBytes = font.glyphBytes, bytesPerGlyph = font.bytesPerGlyph;
-    const uint32_t rowStart = 2 * firstRow - kFirstCode * bytesPerGlyph;  // modulo 2^32
+    const uint8_t* const glyphs = font.glyphs + 2 * firstRow;
+    const uint32_t glyphBytes = font.glyphBytes - 2 * firstRow;
+    const size_t bytesPerGlyph = font.bytesPerGlyph;
+    uint8_t* const words = w.words;
+    uint8_t* slot = words + size_t{w.k} * kWordBytes;
+    __m256i current = w.current, next = w.next;
     uint32_t column = 0, end = 0;
     const uint8_t* c = chars;
     for (; c != last; ++c) {
@@ -327,7 +331,7 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
         const uint32_t after = column + a;
         if (after > limit || (!Narrow && a > 8)) [[unlikely]] break;
         if (a != 0) [[likely]] {
-            const uint32_t at = code * bytesPerGlyph + rowStart;
+            const size_t at = (size_t{code} - kFirstCode) * bytesPerGlyph;
             __m256i rows;
             if (Safe) {
                 rows = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at)),
@@ -336,13 +340,32 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
                     rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows),
                                             _mm256_set1_epi16(0x5555));
             } else {
-                rows = stringGlyphRows<Colors>(glyphs, glyphBytes, at, a);
+                rows = stringGlyphRows<Colors>(glyphs, glyphBytes, static_cast<uint32_t>(at), a);
             }
-            packGlyphRows(w, rows, column);
+            uint8_t* const glyphSlot = words + size_t{column / 8} * kWordBytes;
+            if (glyphSlot != slot) {
+                storeWord(slot, 0, current);
+                if (glyphSlot == slot + kWordBytes) [[likely]] {
+                    current = next;
+                } else {
+                    storeWord(slot, 1, next);
+                    for (uint8_t* between = slot + 2 * kWordBytes; between < glyphSlot; between += kWordBytes)
+                        storeWord(between, 0, _mm256_setzero_si256());
+                    current = _mm256_setzero_si256();
+                }
+                next = _mm256_setzero_si256();
+                slot = glyphSlot;
+            }
+            const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[column % 8]));
+            current = _mm256_or_si256(current, _mm256_mullo_epi16(rows, move));
+            next = _mm256_or_si256(next, _mm256_mulhi_epu16(rows, move));
             end = after;
         }
         column = after + gap;
     }
+    w.current = current;
+    w.next = next;
+    w.k = static_cast<uint32_t>((slot - words) / kWordBytes);
     return {c, column, end};
 }
 
@@ -490,17 +513,33 @@ __attribute__((target("avx2"))) inline void blendWideRow(uint8_t* destination, c
     const __m256i lastCodes = codes32(packedBits(row, last));
     const __m256i lastDestination = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + last));
     uint32_t i = 0;
-    for (const uint8_t* group = row; i + 64 <= count; i += 64, group += kPackedGroupBytes) {
+    const uint8_t* group = row;
+    // Four blocks (two groups) at a time, then the rest.
+    for (; i + 128 <= count; i += 128, group += 2 * kPackedGroupBytes) {
+        uint8_t* const to = destination + i;
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 32));
+        const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 64));
+        const __m256i d3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), blendCodes(codesAt(group), d0, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), blendCodes(codesAt(group + 8), d1, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 64),
+                            blendCodes(codesAt(group + kPackedGroupBytes), d2, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 96),
+                            blendCodes(codesAt(group + kPackedGroupBytes + 8), d3, palette));
+    }
+    if (i + 64 <= count) {
         const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
         const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i + 32));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), blendCodes(codesAt(group), d0, palette));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 32),
                             blendCodes(codesAt(group + 8), d1, palette));
+        i += 64;
+        group += kPackedGroupBytes;
     }
     if (i + 32 <= count) {
         const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
-                            blendCodes(codesAt(row + (i / 64) * kPackedGroupBytes), d0, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), blendCodes(codesAt(group), d0, palette));
         i += 32;
     }
     if (i != count)
