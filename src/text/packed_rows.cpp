@@ -113,9 +113,6 @@ __attribute__((target("avx2"))) inline __m256i glyphRows(const PlacedGlyph& p, u
     return rows;
 }
 
-// Words k .. k + 7 (16 rows each, lane 0 rows 0-7, lane 1 rows 8-15) into
-// 16 rows of 8 words: an 8 x 8 transpose of 16-bit lanes in each 128-bit
-// lane, so register j holds row j in lane 0 and row j + 8 in lane 1.
 __attribute__((target("avx2"))) inline __m256i loadWord(const uint8_t* words, int k) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(words + k * kWordBytes));
 }
@@ -124,6 +121,9 @@ __attribute__((target("avx2"))) inline void storeRows(uint8_t* group, int j, __m
     _mm256_store_si256(reinterpret_cast<__m256i*>(group + j * 32), rows);
 }
 
+// Words k .. k + 7 (16 rows each, lane 0 rows 0-7, lane 1 rows 8-15) into
+// 16 rows of 8 words: an 8 x 8 transpose of 16-bit lanes in each 128-bit
+// lane, so register j holds row j in lane 0 and row j + 8 in lane 1.
 __attribute__((target("avx2"))) inline void transposeGroup(const uint8_t* words, uint8_t* group) {
     const __m256i a0 = loadWord(words, 0), a1 = loadWord(words, 1), a2 = loadWord(words, 2), a3 = loadWord(words, 3);
     const __m256i a4 = loadWord(words, 4), a5 = loadWord(words, 5), a6 = loadWord(words, 6), a7 = loadWord(words, 7);
@@ -256,7 +256,8 @@ struct AdvanceRange {
     uint32_t narrowest, widest;
 };
 
-__attribute__((target("avx2"))) inline uint32_t lowestByte(__m256i v, bool largest) {
+// The smallest (or largest) of the 32 bytes.
+__attribute__((target("avx2"))) inline uint32_t extremeByte(__m256i v, bool largest) {
     __m128i m = largest ? _mm_max_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1))
                         : _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     for (int bytes = 8; bytes >= 1; bytes /= 2) {
@@ -276,7 +277,7 @@ __attribute__((target("avx2"))) inline AdvanceRange advanceRange(const uint8_t* 
         widest = _mm256_max_epu8(widest, next);
         narrowest = _mm256_min_epu8(narrowest, next);
     }
-    return {lowestByte(narrowest, false), lowestByte(widest, true)};
+    return {extremeByte(narrowest, false), extremeByte(widest, true)};
 }
 
 // A string of a font whose every glyph is `advance` columns wide with
@@ -317,8 +318,9 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
     // the font or the window again for every character; the window's words
     // as pointers, which saves an address computation a glyph.
     const uint8_t* const advances = font.advances;
-    const uint8_t* const glyphs = font.glyphs + 2 * firstRow;
-    const uint32_t glyphBytes = font.glyphBytes - 2 * firstRow;
+    // Safe: row firstRow of every glyph starts inside the glyph data.
+    const uint8_t* const glyphs = Safe ? font.glyphs + 2 * firstRow : font.glyphs;
+    const uint32_t glyphBytes = font.glyphBytes, rowStart = Safe ? 0 : 2 * firstRow;
     const size_t bytesPerGlyph = font.bytesPerGlyph;
     uint8_t* const words = w.words;
     uint8_t* slot = words + size_t{w.k} * kWordBytes;
@@ -340,7 +342,7 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
                     rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows),
                                             _mm256_set1_epi16(0x5555));
             } else {
-                rows = stringGlyphRows<Colors>(glyphs, glyphBytes, static_cast<uint32_t>(at), a);
+                rows = stringGlyphRows<Colors>(glyphs, glyphBytes, static_cast<uint32_t>(at) + rowStart, a);
             }
             uint8_t* const glyphSlot = words + size_t{column / 8} * kWordBytes;
             if (glyphSlot != slot) {
