@@ -247,7 +247,8 @@ template <TextColors Colors>
 __attribute__((target("avx2"))) void packAvx2(uint8_t* tile, const PlacedGlyph* placed, uint32_t count,
                                               uint32_t firstRow, uint32_t width, const SpreadFont& font) {
     PackWindow w{wordsOf(tile, width), _mm256_setzero_si256(), _mm256_setzero_si256(), 0};
-    for (uint32_t g = 0; g < count; ++g) packGlyphRows(w, glyphRows<Colors>(placed[g], firstRow, font), placed[g].column);
+    for (uint32_t g = 0; g < count; ++g)
+        packGlyphRows(w, glyphRows<Colors>(placed[g], firstRow, font), placed[g].column);
     finishPack(w, tile, width);
 }
 
@@ -385,11 +386,12 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
     const bool safe = 2 * firstRow + kWordBytes <= font.bytesPerGlyph;
     // Every glyph the same width, 8 columns apart, all inside: each glyph
     // is one word.
-    if (safe && advances.narrowest == advances.widest && advances.widest + gap == 8 && advances.widest != 0 &&
-        8 * count <= limit && count != 0 && packAligned<Colors>(w.words, chars, count, font, advances.widest, firstRow)) {
+    const uint32_t advance = advances.widest;
+    if (safe && advances.narrowest == advance && advance + gap == 8 && advance != 0 && 8 * count <= limit &&
+        count != 0 && packAligned<Colors>(w.words, chars, count, font, advance, firstRow)) {
         w.k = count;
         w.current = _mm256_setzero_si256();
-        const uint32_t end = 8 * (count - 1) + advances.widest;
+        const uint32_t end = 8 * (count - 1) + advance;
         finishPack(w, tile, end);
         return {true, end};
     }

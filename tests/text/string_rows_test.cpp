@@ -160,7 +160,8 @@ std::vector<Kernels> supportedKernels() {
     for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
         for (const text::RowBlendKernel& blend : text::rowBlendKernels())
             if (spread.supported && blend.supported) all.push_back({nullptr, &spread, &blend});
-    for (const text::PackedRowKernel& packed : packedForms()) all.push_back({&packed, all.back().spread, all.back().blend});
+    for (const text::PackedRowKernel& packed : packedForms())
+        all.push_back({&packed, all.back().spread, all.back().blend});
     return all;
 }
 
@@ -314,11 +315,13 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
             setRandomColors(random);
             for (bool threeColors : {true, false}) {
                 Scene scene{c.x, 20, c.gap, threeColors, {}};
-                for (uint32_t i = 0; i < c.length; ++i) scene.chars.push_back(static_cast<uint8_t>(32 + random.pick(0, 223)));
+                for (uint32_t i = 0; i < c.length; ++i)
+                    scene.chars.push_back(static_cast<uint8_t>(32 + random.pick(0, 223)));
                 SETFONTMODE(scene.gap);
                 const std::string where = std::string(c.name) + ", " + std::to_string(height) + " rows of " +
                                           std::to_string(shape.bytesPerGlyph) + " bytes a glyph";
-                for (const Kernels& kernels : supportedKernels()) compareBothWays(screen, before, scene, kernels, where);
+                for (const Kernels& kernels : supportedKernels())
+                    compareBothWays(screen, before, scene, kernels, where);
             }
             state().fontCount = 0;
             if (HasFailure()) return;
