@@ -111,12 +111,20 @@ bool Host::openWindow() {
 
 void Host::addPresenter(std::unique_ptr<present::Presenter> presenter) {
     presenters_.push_back(std::move(presenter));
-    if (tickerWanted_) ticker_.start();
+    bool frames = presenters_.back()->wantsFrames();
+    if (frames && tickerWanted_) ticker_.start();
     emulated::EmulatedPc* pc = pc_;
     if (!pc) return;
     pc->setRealTimePacing(realTime());
     // The new presenter sees the current picture at once.
-    if (!finished_) presenters_.back()->frame(snapshotOf(*pc));
+    if (frames && !finished_) presenters_.back()->frame(snapshotOf(*pc));
+}
+
+bool Host::framesWanted() const {
+    for (const auto& p : presenters_) {
+        if (p->wantsFrames()) return true;
+    }
+    return false;
 }
 
 bool Host::realTime() const {
@@ -132,9 +140,11 @@ const emulated::Snapshot& Host::snapshotOf(emulated::EmulatedPc& pc) {
 }
 
 void Host::onRetrace(emulated::EmulatedPc& pc) {
-    if (presenters_.empty() || finished_) return;
+    if (finished_ || !framesWanted()) return;
     const emulated::Snapshot& s = snapshotOf(pc);
-    for (const auto& p : presenters_) p->frame(s);
+    for (const auto& p : presenters_) {
+        if (p->wantsFrames()) p->frame(s);
+    }
     ticker_.framePresented();
 }
 

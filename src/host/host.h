@@ -69,6 +69,7 @@ public:
 private:
     const emulated::Snapshot& snapshotOf(emulated::EmulatedPc& pc);
     bool realTime() const;
+    bool framesWanted() const;
     void startScreenshots(const std::string& target);
     // Finishes one presenter with the current picture and lets it go.
     void removePresenter(present::Presenter* presenter);

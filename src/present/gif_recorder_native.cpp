@@ -1,9 +1,12 @@
 #include "present/gif_recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -33,16 +36,25 @@ uint8_t darkestIndex(const emulated::ShownPalette& palette) {
 
 class GifRecorder final : public Presenter {
 public:
-    explicit GifRecorder(std::string path) : path_(std::move(path)), handover_(kQueueDepth) {}
+    explicit GifRecorder(std::string path)
+        : path_(std::move(path)), handover_(std::make_unique<FrameHandover>(kQueueDepth)) {}
 
     ~GifRecorder() override {
+        if (forked()) {
+            // The parent's thread and the parent's file: this process lets
+            // both be, without a call to the thread or a byte to the file.
+            static_cast<void>(encoder_.release());
+            static_cast<void>(handover_.release());  // its mutex may be held, its condition waited on
+            stream_.forget();
+            return;
+        }
         stopEncoder();
         stream_.abandon();
     }
 
     bool start(std::string& error) {
         if (!stream_.open(path_, error)) return false;
-        encoder_ = std::thread([this] { encode(); });
+        encoder_ = std::make_unique<std::thread>([this] { encode(); });
         return true;
     }
 
@@ -50,7 +62,7 @@ public:
     void modeEnding(const emulated::Snapshot& last) override { record(last); }
 
     void finish(const emulated::Snapshot& last) override {
-        if (finished_) return;
+        if (finished_ || forked()) return;
         record(last);
         finished_ = true;
         stopEncoder();
@@ -66,7 +78,7 @@ public:
 
 private:
     void record(const emulated::Snapshot& s) {
-        if (finished_ || stopped_) return;
+        if (finished_ || stopped_ || forked()) return;
         if (encoderFailed_.load(std::memory_order_acquire)) {
             reportStop(stream_.failure());
             return;
@@ -90,7 +102,7 @@ private:
             if (rect.empty()) return;
         }
 
-        RecordedFrame frame = handover_.spare();
+        RecordedFrame frame = handover_->spare();
         frame.rect = rect;
         frame.palette = s.palette;
         frame.timeNs = timeline_;
@@ -110,26 +122,30 @@ private:
         width_ = s.width;
         height_ = s.height;
         havePicture_ = true;
-        handover_.push(std::move(frame));
+        handover_->push(std::move(frame));
     }
+
+    // A child process that the program forked has a copy of the recorder
+    // but not its thread; the recording is the parent's to complete.
+    bool forked() const { return ::getpid() != owner_; }
 
     // The recorder's thread: encodes frames as they come.
     void encode() {
         RecordedFrame frame;
         bool failed = false;
-        while (handover_.pop(frame)) {
+        while (handover_->pop(frame)) {
             if (!failed && !stream_.add(frame)) {
                 failed = true;
                 encoderFailed_.store(true, std::memory_order_release);
             }
-            handover_.recycle(std::move(frame));
+            handover_->recycle(std::move(frame));
         }
     }
 
     void stopEncoder() {
-        if (!encoder_.joinable()) return;
-        handover_.close();
-        encoder_.join();
+        if (!encoder_ || !encoder_->joinable()) return;
+        handover_->close();
+        encoder_->join();
     }
 
     void reportStop(const std::string& why) {
@@ -139,10 +155,11 @@ private:
     }
 
     const std::string path_;
+    const pid_t owner_ = ::getpid();
     // Used by the encoder's thread until it is joined, by the client's after.
     GifStream stream_;
-    FrameHandover handover_;
-    std::thread encoder_;
+    std::unique_ptr<FrameHandover> handover_;
+    std::unique_ptr<std::thread> encoder_;
     std::atomic<bool> encoderFailed_{false};
 
     // The client's side: the last recorded picture and the timeline.

@@ -61,6 +61,9 @@ public:
 
     // Stops without a file.
     void abandon();
+    // Lets go of the file and the encoder without touching either (in a
+    // forked child, whose parent still writes them).
+    void forget();
 
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }

@@ -214,6 +214,13 @@ bool GifStream::fail(const std::string& why) {
     return false;
 }
 
+void GifStream::forget() {
+    gif_ = nullptr;
+    globalMap_ = localMap_ = nullptr;
+    havePending_ = false;
+    file_.forget();
+}
+
 void GifStream::abandon() {
     if (gif_) {
         EGifCloseFile(gif_, nullptr);

@@ -25,6 +25,12 @@ public:
     bool commit(std::string& error);
     // Closes and removes the temporary file.
     void abandon();
+    // Lets go of the file without closing or removing it (in a forked child,
+    // whose parent still writes it).
+    void forget() {
+        file_ = nullptr;
+        path_.clear();
+    }
 
     // The temporary name used for `path`.
     static std::string temporaryName(const std::string& path) { return path + ".partial"; }

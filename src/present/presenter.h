@@ -16,6 +16,10 @@ public:
     // The picture at a vertical retrace.
     virtual void frame(const emulated::Snapshot& snapshot) = 0;
 
+    // False for a presenter that needs no frame at each retrace (only the
+    // last picture of each mode and the final one).
+    virtual bool wantsFrames() const { return true; }
+
     // The last picture of a mode that a mode set is about to replace.
     virtual void modeEnding(const emulated::Snapshot& /*last*/) {}
 

@@ -20,6 +20,7 @@ public:
     Screenshots(std::string file, std::string folder) : file_(std::move(file)), folder_(std::move(folder)) {}
 
     void frame(const emulated::Snapshot&) override {}
+    bool wantsFrames() const override { return false; }
 
     void modeEnding(const emulated::Snapshot& last) override {
         if (!folder_.empty()) save(nextName(), last);

@@ -17,6 +17,7 @@
 #include "present/gif_recorder.h"
 #include "quorvan.h"
 #include "quorvan/machine.h"
+#include "support/child_process.h"
 
 namespace quorvan::testing {
 namespace {
@@ -288,6 +289,36 @@ TEST_F(GifRecording, PausesLongerThanADelayHoldGoOnInTransparentFrames) {
     EXPECT_EQ(gif.frames[3].startCs, pause);
     EXPECT_EQ(gif.frames[3].canvas[0], 9);
     EXPECT_TRUE(gif.frames[2].canvas == gif.frames[0].canvas);
+}
+
+TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
+    CaptureHost host(folder.path());
+    SETVESAMODE(0x4101);
+    std::string error;
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    ASSERT_TRUE(recorder) << error;
+    host.present(*recorder);
+    uint8_t* video = qv_machine_video_memory(nullptr);
+    video[0] = 1;
+    qv_machine_wait_retrace();
+    // The child ends its copy of the recorder, as a program's exit would.
+    const ChildResult child = runInChild([&] {
+        video[1] = 2;
+        qv_machine_wait_retrace();
+        host.finish();
+        recorder.reset();
+    });
+    EXPECT_EQ(child.exitCode, 42) << child.errors;
+    EXPECT_TRUE(fileExists(gifPath + ".partial"));
+    video[2] = 3;
+    qv_machine_wait_retrace();
+    host.finish();
+    recorder.reset();
+    const GifFile gif = readGifFile(gifPath);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[2].canvas[1], 0);  // nothing of the child's
+    EXPECT_EQ(gif.frames[2].canvas[2], 3);
 }
 
 TEST_F(GifRecording, AnUnwritablePathIsRefusedAtOnce) {

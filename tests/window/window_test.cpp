@@ -21,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a step may take on a busy machine; every wait ends as soon as
+// what it waits for has come.
+constexpr std::chrono::milliseconds kPatience = 30s;
+constexpr int kPatienceMs = 30000;
+
 struct Picture {
     uint16_t width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -80,7 +85,7 @@ protected:
     // Screenshots of the window until one equals one of `expected` (its
     // index) or the time is up (-1).
     int waitForAny(const XWindowPlace& w, const std::vector<std::vector<uint8_t>>& expected,
-                   std::chrono::milliseconds timeout = 5000ms) {
+                   std::chrono::milliseconds timeout = kPatience) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         do {
             std::vector<uint8_t> shot = server_->capture(w.x, w.y, w.width, w.height);
@@ -101,7 +106,7 @@ protected:
 
     // Reads lines until `expected` comes; false when it did not in time.
     static bool awaitLine(LiveChild& client, const std::string& expected, std::vector<std::string>& seen) {
-        auto deadline = std::chrono::steady_clock::now() + 5s;
+        auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             std::optional<std::string> line = client.readLine(200ms);
             if (!line) continue;
@@ -119,8 +124,8 @@ TEST_F(WindowTest, ShowsTheMonitorPictureAtItsScale) {
     for (unsigned scale : {1u, 2u}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         auto client = start({"picture", path("picture.rgb")}, {{"QUORVAN_SCALE", std::to_string(scale)}});
-        ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
-        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+        ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
         ASSERT_TRUE(w) << client->errors();
         EXPECT_EQ(w->title, "QUORVAN - 101h 640 x 480");
         EXPECT_EQ(w->width, 640 * scale);
@@ -130,14 +135,14 @@ TEST_F(WindowTest, ShowsTheMonitorPictureAtItsScale) {
         present::WindowGeometry g = present::windowGeometry(640, 480, settings, 1920, 1200);
         EXPECT_EQ(waitForAny(*w, {scaled(readPicture(path("picture.rgb"), 640, 480), g)}), 0);
         client->closeInput();
-        EXPECT_EQ(client->wait(5s), 0) << client->errors();
+        EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
     }
 }
 
 TEST_F(WindowTest, APaletteChangeAndAPanArriveInTheSameFrame) {
     auto client = start({"alternate", path("a.rgb"), path("b.rgb")}, {{"QUORVAN_SCALE", "1"}});
-    ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
-    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
     ASSERT_TRUE(w);
     present::WindowGeometry g = present::windowGeometry(640, 480, {1, false}, 1920, 1200);
     std::vector<std::vector<uint8_t>> states = {scaled(readPicture(path("a.rgb"), 640, 480), g),
@@ -158,7 +163,7 @@ TEST_F(WindowTest, APaletteChangeAndAPanArriveInTheSameFrame) {
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
     client->closeInput();
-    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
 }
 
 TEST_F(WindowTest, FollowsModeChangesInSizeAndTitle) {
@@ -169,41 +174,41 @@ TEST_F(WindowTest, FollowsModeChangesInSizeAndTitle) {
     for (const Case& c : {Case{"4:3", 480, 960}, Case{"square", 400, 800}}) {
         SCOPED_TRACE(c.aspect);
         auto client = start({"modes"}, {{"QUORVAN_SCALE", "2"}, {"QUORVAN_ASPECT", c.aspect}});
-        ASSERT_EQ(client->readLine(10s), "101h");
-        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h 640 x 480", 5000);
+        ASSERT_EQ(client->readLine(kPatience), "101h");
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h 640 x 480", kPatienceMs);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->width, 1280u);
         EXPECT_EQ(w->height, 960u);
         client->writeLine("next");
-        ASSERT_EQ(client->readLine(5s), "13h");
-        w = server_->findWindow("QUORVAN - 13h 320 x 200", 5000);
+        ASSERT_EQ(client->readLine(kPatience), "13h");
+        w = server_->findWindow("QUORVAN - 13h 320 x 200", kPatienceMs);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->width, 640u);
         EXPECT_EQ(w->height, c.modeXHeight);
         client->writeLine("next");
-        ASSERT_EQ(client->readLine(5s), "03h");
-        w = server_->findWindow("QUORVAN - 03h 640 x 400", 5000);
+        ASSERT_EQ(client->readLine(kPatience), "03h");
+        w = server_->findWindow("QUORVAN - 03h 640 x 400", kPatienceMs);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->width, 1280u);
         EXPECT_EQ(w->height, c.textHeight);
         client->closeInput();
-        EXPECT_EQ(client->wait(5s), 0) << client->errors();
+        EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
     }
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
     auto client = start({"idle"}, {{"QUORVAN_SCALE", "1"}});
-    ASSERT_EQ(client->readLine(10s), "ready");
-    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_EQ(client->readLine(kPatience), "ready");
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
     ASSERT_TRUE(w);
     server_->requestClose(w->id);
-    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
 }
 
 TEST_F(WindowTest, KeysAndTheMouseReachInterrupts16hAnd33h) {
     auto client = start({"input"}, {{"QUORVAN_SCALE", "1"}});
-    ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
-    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+    ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
     ASSERT_TRUE(w);
     std::string id = std::to_string(w->id);
     xdotool({"windowfocus", "--sync", id});
@@ -232,7 +237,7 @@ TEST_F(WindowTest, KeysAndTheMouseReachInterrupts16hAnd33h) {
     EXPECT_TRUE(awaitLine(*client, "mouse 639 479 2", seen));
     xdotool({"mouseup", "3"});
     client->closeInput();
-    EXPECT_EQ(client->wait(5s), 0) << client->errors();
+    EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
     std::string all;
     for (const std::string& line : seen) all += line + "\n";
     SCOPED_TRACE(all);
@@ -242,12 +247,12 @@ TEST_F(WindowTest, CtrlBreakEndsTheProgramAtItsNextConsoleOutput) {
     for (const char* keys : {"ctrl+Pause", "ctrl+Break"}) {
         SCOPED_TRACE(keys);
         auto client = start({"break"}, {{"QUORVAN_SCALE", "1"}});
-        ASSERT_EQ(client->readLine(10s), "ready") << client->errors();
-        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", 5000);
+        ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+        std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
         ASSERT_TRUE(w);
         xdotool({"windowfocus", "--sync", std::to_string(w->id)});
         xdotool({"key", keys});
-        EXPECT_EQ(client->wait(5s), 255) << client->errors();
+        EXPECT_EQ(client->wait(kPatience), 255) << client->errors();
         // The first piece of the font's message, then the break.
         EXPECT_NE(client->output().find("\aQUORVAN: ^C\r\n"), std::string::npos) << client->output();
     }
@@ -274,7 +279,7 @@ TEST_F(WindowTest, WithoutADisplayTheWindowSettingRunsHeadlessWithOneLine) {
         env["QUORVAN_DISPLAY"] = "window";
         std::vector<std::string> argv{QUORVAN_WINDOW_CLIENT, "settings"};
         LiveChild client(argv, withLeakSuppressions(env));
-        EXPECT_EQ(client.wait(10s), 0);
+        EXPECT_EQ(client.wait(kPatience), 0);
         EXPECT_EQ(std::count(client.errors().begin(), client.errors().end(), '\n'), 1) << client.errors();
         EXPECT_NE(client.errors().find("QUORVAN: no window"), std::string::npos) << client.errors();
     }
