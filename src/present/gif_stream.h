@@ -16,10 +16,14 @@
 //   global table are written into the header when the recording is
 //   complete.
 // - The file appears under its name only when it is complete.
+// - giflib writes the file's blocks; the pixels are compressed by the
+//   project's own LZW encoder (gif_lzw.h), which writes the same bytes as
+//   giflib's, several times faster.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,8 @@ struct GifFileType;
 struct ColorMapObject;
 
 namespace quorvan::present {
+
+class GifLzwEncoder;
 
 struct RecordedFrame {
     Rect rect;                        // where the pixels go on the canvas
@@ -81,6 +87,7 @@ private:
     bool write(RecordedFrame& frame, uint64_t delay);
     bool writeGraphicControl(uint32_t delay, bool transparent);
     bool writePause(uint64_t delay);
+    bool writePixels(std::span<const uint8_t> pixels);
     bool completeHeader();
     bool fail(const std::string& why);
     uint64_t centiseconds(uint64_t timeNs) const;
@@ -89,6 +96,7 @@ private:
     GifFileType* gif_ = nullptr;
     ColorMapObject* globalMap_ = nullptr;
     ColorMapObject* localMap_ = nullptr;
+    std::unique_ptr<GifLzwEncoder> lzw_;
     emulated::ShownPalette global_{};
     bool globalSettled_ = false;
     emulated::ShownPalette runPalette_{};  // the palette of the frames lately written
