@@ -18,7 +18,9 @@
 // - The file appears under its name only when it is complete.
 // - giflib writes the file's blocks; the pixels are compressed by the
 //   project's own LZW encoder (gif_lzw.h), which writes the same bytes as
-//   giflib's, several times faster.
+//   giflib's, several times faster. A frame with the pixels of the frame
+//   before (only colours changed) repeats its image data without
+//   compressing again.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +99,9 @@ private:
     ColorMapObject* globalMap_ = nullptr;
     ColorMapObject* localMap_ = nullptr;
     std::unique_ptr<GifLzwEncoder> lzw_;
+    std::vector<uint8_t> lastPixels_;     // of the image written last
+    int lastCodeSize_ = 0;
+    std::span<const uint8_t> lastData_;   // its image data, in lzw_
     emulated::ShownPalette global_{};
     bool globalSettled_ = false;
     emulated::ShownPalette runPalette_{};  // the palette of the frames lately written

@@ -137,8 +137,17 @@ bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
     return delay > kLongestDelay ? writePause(delay - kLongestDelay) : true;
 }
 
+// Pixels the same as the last image's (a palette cycled, nothing drawn) have
+// the same image data, which is written again as it is.
 bool GifStream::writePixels(std::span<const uint8_t> pixels) {
-    return putGifPixels(gif_, *lzw_, pixels) || fail(GifErrorString(gif_->Error));
+    const int codeSize = gifCodeSize(gif_);
+    if (codeSize == 0) return fail(GifErrorString(E_GIF_ERR_NO_COLOR_MAP));
+    if (lastData_.empty() || codeSize != lastCodeSize_ || !std::ranges::equal(pixels, lastPixels_)) {
+        lastData_ = lzw_->encode(pixels, codeSize);
+        lastCodeSize_ = codeSize;
+        lastPixels_.assign(pixels.begin(), pixels.end());
+    }
+    return putGifImageData(gif_, lastData_) || fail(GifErrorString(gif_->Error));
 }
 
 // A pause too long for one delay goes on in frames of one transparent pixel,
