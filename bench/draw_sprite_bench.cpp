@@ -91,7 +91,8 @@ void SdlColourKeySquare(benchmark::State& st) {
     const Square s = square(st);
     HostSurface screen(kFrameWidth, kFrameHeight);
     std::vector<uint8_t> sprite = randomBlock(int16_t(s.n), int16_t(s.n), 50);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(sprite.data() + 4, s.n, s.n, 8, s.n, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(sprite.data() + 4, s.n, s.n, 8, s.n, SDL_PIXELFORMAT_INDEX8);
     SDL_SetSurfacePalette(source, screen.palette);
     SDL_SetColorKey(source, SDL_TRUE, 0);
     Walk walk{kFrameWidth, kFrameHeight, s.n, s.n};

@@ -1,13 +1,18 @@
 // Text speed: lines of an 8 x 16 font drawn with WRTSTR and WRTSTR2, beside
 // PUTSPR of a sprite of the text's box (as wide as GETSTRLEN of the line,
 // 16 rows) and a row-wise memcpy of that box. Glyphs and sprite have the same
-// share of transparent pixels. Lines of 1 to 255 characters, with gap 0
+// share of transparent pixels. Lines of 1 to 180 characters, with gap 0
 // (glyphs abut), the start-up gap of 1, and a proportional font of advances
-// 3 to 8; the one-character line shows the fixed cost of a call.
+// 3 to 8; the one-character line shows the fixed cost of a call. And a line
+// of English in the project's proportional font, beside PUTSPR of a sprite
+// made of that very line (its pixels read back with GETIMAGE).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frame/startup.h"
@@ -142,6 +147,58 @@ void MemcpyTextBox(benchmark::State& state) {
     setPixelCounter(state, int64_t{width} * kCellHeight);
     state.SetLabel(std::to_string(width) + " x 16");
 }
+
+#ifdef QUORVAN_SANS_FONT
+// The project's font and a line of 75 characters of English in it.
+struct SansLine {
+    std::vector<uint8_t> font, text;
+    SansLine() {
+        std::ifstream in(QUORVAN_SANS_FONT, std::ios::binary);
+        font.assign(std::istreambuf_iterator<char>(in), {});
+        const std::string words =
+            std::string("The quick brown fox jumps over the lazy dog; pack my box with five dozen jugs").substr(0, 75);
+        text.push_back(static_cast<uint8_t>(words.size()));
+        text.insert(text.end(), words.begin(), words.end());
+    }
+    int start() const {
+        startScreen();
+        REGISTERFONT(font.data());
+        SETFCOL(15, 7, 8);
+        return GETSTRLEN(text.data());
+    }
+};
+
+void WrtstrSans(benchmark::State& state) {
+    static const SansLine line;
+    const int width = line.start();
+    for (auto _ : state) {
+        WRTSTR(0, 100, line.text.data());
+        benchmark::ClobberMemory();
+    }
+    setPixelCounter(state, int64_t{width} * kCellHeight);
+    state.SetLabel(std::to_string(line.text[0]) + " characters, " + std::to_string(width) + " x 16");
+}
+
+void PutsprSansBox(benchmark::State& state) {
+    static const SansLine line;
+    const int width = line.start();
+    // The line drawn on colour 0 and read back: a sprite of its pixels.
+    SETCOL(0);
+    CLEAR();
+    WRTSTR(0, 100, line.text.data());
+    std::vector<uint8_t> sprite(4 + static_cast<size_t>(width) * kCellHeight);
+    GETIMAGE(0, 100, static_cast<int16_t>(width - 1), 100 + kCellHeight - 1, sprite.data());
+    for (auto _ : state) {
+        PUTSPR(0, 100, sprite.data());
+        benchmark::ClobberMemory();
+    }
+    setPixelCounter(state, int64_t{width} * kCellHeight);
+    state.SetLabel(std::to_string(width) + " x 16");
+}
+
+BENCHMARK(WrtstrSans);
+BENCHMARK(PutsprSansBox);
+#endif
 
 void lines(benchmark::internal::Benchmark* b) {
     for (int characters : {1, 10, 75, 120}) b->Args({characters, 0, 0});

@@ -9,31 +9,12 @@
 #include <memory>
 
 #include "frame/library_state.h"
+#include "fuzz_input.h"
 #include "frame/startup.h"
 #include "platform/emulated/emulated_pc.h"
 #include "quorvan/machine.h"
 
 namespace quorvan::fuzz {
-
-// Reads the input front to back; past its end every value is 0.
-class InputReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    int16_t int16() {
-        uint16_t low = byte();
-        return static_cast<int16_t>(low | (uint16_t{byte()} << 8));
-    }
-    size_t remaining() const { return size_ - at_; }
-    const uint8_t* rest() const { return data_ + at_; }
-    void skip(size_t n) { at_ += n < remaining() ? n : remaining(); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
 
 // The library on a small machine, started once per process.
 inline void startOnce() {

@@ -132,7 +132,9 @@ int qv_machine_text_cursor(int* row, int* column) {
 size_t qv_machine_console_output(uint8_t* buffer, size_t capacity) {
     if (!pc()) return 0;
     const std::vector<uint8_t>& out = pc()->console().output();
-    if (buffer) std::memcpy(buffer, out.data(), std::min(capacity, out.size()));
+    // Nothing written yet: no bytes, and no buffer of them to copy from.
+    const size_t count = std::min(capacity, out.size());
+    if (buffer && count != 0) std::memcpy(buffer, out.data(), count);
     return out.size();
 }
 

@@ -113,9 +113,6 @@ __attribute__((target("avx2"))) inline __m256i glyphRows(const PlacedGlyph& p, u
     return rows;
 }
 
-// Words k .. k + 7 (16 rows each, lane 0 rows 0-7, lane 1 rows 8-15) into
-// 16 rows of 8 words: an 8 x 8 transpose of 16-bit lanes in each 128-bit
-// lane, so register j holds row j in lane 0 and row j + 8 in lane 1.
 __attribute__((target("avx2"))) inline __m256i loadWord(const uint8_t* words, int k) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(words + k * kWordBytes));
 }
@@ -124,6 +121,9 @@ __attribute__((target("avx2"))) inline void storeRows(uint8_t* group, int j, __m
     _mm256_store_si256(reinterpret_cast<__m256i*>(group + j * 32), rows);
 }
 
+// Words k .. k + 7 (16 rows each, lane 0 rows 0-7, lane 1 rows 8-15) into
+// 16 rows of 8 words: an 8 x 8 transpose of 16-bit lanes in each 128-bit
+// lane, so register j holds row j in lane 0 and row j + 8 in lane 1.
 __attribute__((target("avx2"))) inline void transposeGroup(const uint8_t* words, uint8_t* group) {
     const __m256i a0 = loadWord(words, 0), a1 = loadWord(words, 1), a2 = loadWord(words, 2), a3 = loadWord(words, 3);
     const __m256i a4 = loadWord(words, 4), a5 = loadWord(words, 5), a6 = loadWord(words, 6), a7 = loadWord(words, 7);
@@ -151,22 +151,20 @@ __attribute__((target("avx2"))) inline void storeWord(uint8_t* words, uint32_t k
 }
 
 // Tables for packing from the characters: the 16-bit lanes that keep the
-// first c columns, and the shift counts that move a glyph's words to its
-// column within a word and the rest into the next.
+// first c columns, and the factors 4^w that move a glyph's words w columns
+// on: the low 16 bits of the product are the part within the word, the high
+// 16 bits the part that spills into the next.
 struct StringTables {
     uint16_t keep[9][16];
-    uint64_t at[8][2];
-    uint64_t rest[8][2];
+    uint16_t move[8][16];
 };
 
 constexpr StringTables makeStringTables() {
     StringTables t{};
     for (uint32_t c = 0; c <= 8; ++c)
         for (uint32_t lane = 0; lane < 16; ++lane) t.keep[c][lane] = static_cast<uint16_t>((1u << (2 * c)) - 1);
-    for (uint32_t column = 0; column < 8; ++column) {
-        t.at[column][0] = 2 * column;
-        t.rest[column][0] = 16 - 2 * column;
-    }
+    for (uint32_t column = 0; column < 8; ++column)
+        for (uint32_t lane = 0; lane < 16; ++lane) t.move[column][lane] = static_cast<uint16_t>(1u << (2 * column));
     return t;
 }
 alignas(32) constexpr StringTables kStringTables = makeStringTables();
@@ -229,10 +227,9 @@ __attribute__((target("avx2"))) inline void packGlyphRows(PackWindow& w, __m256i
         w.next = _mm256_setzero_si256();
         w.k = glyphWord;
     }
-    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kStringTables.at[within]));
-    const __m128i rest = _mm_load_si128(reinterpret_cast<const __m128i*>(kStringTables.rest[within]));
-    w.current = _mm256_or_si256(w.current, _mm256_sll_epi16(rows, at));
-    w.next = _mm256_or_si256(w.next, _mm256_srl_epi16(rows, rest));
+    const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[within]));
+    w.current = _mm256_or_si256(w.current, _mm256_mullo_epi16(rows, move));
+    w.next = _mm256_or_si256(w.next, _mm256_mulhi_epu16(rows, move));
 }
 
 // Stores the last words and transposes the groups of a span of `width`
@@ -250,8 +247,129 @@ template <TextColors Colors>
 __attribute__((target("avx2"))) void packAvx2(uint8_t* tile, const PlacedGlyph* placed, uint32_t count,
                                               uint32_t firstRow, uint32_t width, const SpreadFont& font) {
     PackWindow w{wordsOf(tile, width), _mm256_setzero_si256(), _mm256_setzero_si256(), 0};
-    for (uint32_t g = 0; g < count; ++g) packGlyphRows(w, glyphRows<Colors>(placed[g], firstRow, font), placed[g].column);
+    for (uint32_t g = 0; g < count; ++g)
+        packGlyphRows(w, glyphRows<Colors>(placed[g], firstRow, font), placed[g].column);
     finishPack(w, tile, width);
+}
+
+// The smallest and the largest advance of the font.
+struct AdvanceRange {
+    uint32_t narrowest, widest;
+};
+
+// The smallest (or largest) of the 32 bytes.
+__attribute__((target("avx2"))) inline uint32_t extremeByte(__m256i v, bool largest) {
+    __m128i m = largest ? _mm_max_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1))
+                        : _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    for (int bytes = 8; bytes >= 1; bytes /= 2) {
+        const __m128i shifted = bytes == 8   ? _mm_srli_si128(m, 8)
+                                : bytes == 4 ? _mm_srli_si128(m, 4)
+                                : bytes == 2 ? _mm_srli_si128(m, 2)
+                                             : _mm_srli_si128(m, 1);
+        m = largest ? _mm_max_epu8(m, shifted) : _mm_min_epu8(m, shifted);
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(m)) & 0xFFu;
+}
+
+__attribute__((target("avx2"))) inline AdvanceRange advanceRange(const uint8_t* advances) {
+    __m256i widest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(advances)), narrowest = widest;
+    for (uint32_t at = 32; at < kGlyphCount; at += 32) {
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(advances + at));
+        widest = _mm256_max_epu8(widest, next);
+        narrowest = _mm256_min_epu8(narrowest, next);
+    }
+    return {extremeByte(narrowest, false), extremeByte(widest, true)};
+}
+
+// A string of a font whose every glyph is `advance` columns wide with
+// advance + gap = 8: glyph i fills word i from its first column. Returns
+// false, with nothing stored, for a code below 32 (advance 0).
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline bool packAligned(uint8_t* words, const uint8_t* chars, uint32_t count,
+                                                        const StringFont& font, uint32_t advance, uint32_t firstRow) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (chars[i] < kFirstCode) return false;
+    const uint8_t* const base = font.glyphs + 2 * firstRow;
+    const size_t bytesPerGlyph = font.bytesPerGlyph;
+    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = (size_t{chars[i]} - kFirstCode) * bytesPerGlyph;
+        __m256i rows = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at)), keep);
+        if constexpr (Colors == TextColors::kOne)
+            rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows), _mm256_set1_epi16(0x5555));
+        storeWord(words, i, rows);
+    }
+    return true;
+}
+
+// The characters of a string packed while each lies wholly left of `limit`
+// columns; returns where it stopped. Narrow: no advance of the font is above
+// 8. Safe: every glyph's 32 bytes of rows lie in the glyph data.
+struct StringRun {
+    const uint8_t* stop;  // the first character not packed
+    uint32_t column;      // its column
+    uint32_t end;         // the end of the last glyph packed, 0 for none
+};
+
+template <TextColors Colors, bool Narrow, bool Safe>
+__attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const uint8_t* chars, const uint8_t* last,
+                                                         uint32_t gap, const StringFont& font, uint32_t limit,
+                                                         uint32_t firstRow) {
+    // Locals, so that the stores into the tile do not make the compiler read
+    // the font or the window again for every character; the window's words
+    // as pointers, which saves an address computation a glyph.
+    const uint8_t* const advances = font.advances;
+    // Safe: row firstRow of every glyph starts inside the glyph data.
+    const uint8_t* const glyphs = Safe ? font.glyphs + 2 * firstRow : font.glyphs;
+    const uint32_t glyphBytes = font.glyphBytes, rowStart = Safe ? 0 : 2 * firstRow;
+    const size_t bytesPerGlyph = font.bytesPerGlyph;
+    uint8_t* const words = w.words;
+    uint8_t* slot = words + size_t{w.k} * kWordBytes;
+    __m256i current = w.current, next = w.next;
+    uint32_t column = 0, end = 0;
+    const uint8_t* c = chars;
+    for (; c != last; ++c) {
+        const uint32_t code = *c;
+        const uint32_t a = code >= kFirstCode ? advances[code - kFirstCode] : 0;
+        const uint32_t after = column + a;
+        if (after > limit || (!Narrow && a > 8)) [[unlikely]] break;
+        if (a != 0) [[likely]] {
+            const size_t at = (size_t{code} - kFirstCode) * bytesPerGlyph;
+            __m256i rows;
+            if (Safe) {
+                rows = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at)),
+                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[a])));
+                if constexpr (Colors == TextColors::kOne)
+                    rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows),
+                                            _mm256_set1_epi16(0x5555));
+            } else {
+                rows = stringGlyphRows<Colors>(glyphs, glyphBytes, static_cast<uint32_t>(at) + rowStart, a);
+            }
+            uint8_t* const glyphSlot = words + size_t{column / 8} * kWordBytes;
+            if (glyphSlot != slot) {
+                storeWord(slot, 0, current);
+                if (glyphSlot == slot + kWordBytes) [[likely]] {
+                    current = next;
+                } else {
+                    storeWord(slot, 1, next);
+                    for (uint8_t* between = slot + 2 * kWordBytes; between < glyphSlot; between += kWordBytes)
+                        storeWord(between, 0, _mm256_setzero_si256());
+                    current = _mm256_setzero_si256();
+                }
+                next = _mm256_setzero_si256();
+                slot = glyphSlot;
+            }
+            const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[column % 8]));
+            current = _mm256_or_si256(current, _mm256_mullo_epi16(rows, move));
+            next = _mm256_or_si256(next, _mm256_mulhi_epu16(rows, move));
+            end = after;
+        }
+        column = after + gap;
+    }
+    w.current = current;
+    w.next = next;
+    w.k = static_cast<uint32_t>((slot - words) / kWordBytes);
+    return {c, column, end};
 }
 
 // As packAvx2, with the placement of every glyph worked out on the way.
@@ -260,36 +378,42 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
                                                             uint32_t gap, const StringFont& font, int32_t x,
                                                             uint32_t clipRoom, uint32_t firstRow) {
     // The words are laid out for the widest span; the groups transposed
-    // are those the span needs. Locals, so that the stores into the tile do
-    // not make the compiler read the font again for every character.
+    // are those the span needs.
     PackWindow w{wordsOf(tile, kMaxRowSpan), _mm256_setzero_si256(), _mm256_setzero_si256(), 0};
     const uint32_t limit = clipRoom < kMaxRowSpan ? clipRoom : kMaxRowSpan;
-    const uint8_t* const advances = font.advances;
-    const uint8_t* const glyphs = font.glyphs;
-    const uint32_t glyphBytes = font.glyphBytes, bytesPerGlyph = font.bytesPerGlyph;
-    const uint32_t rowStart = 2 * firstRow - kFirstCode * bytesPerGlyph;  // modulo 2^32
-    uint32_t i = 0, column = 0, end = 0;
-    for (; i < count; ++i) {
-        const uint32_t code = chars[i];
-        const uint32_t a = code >= kFirstCode ? advances[code - kFirstCode] : 0;
-        if (column + a > limit || a > 8) [[unlikely]] break;
-        if (a != 0) [[likely]] {
-            packGlyphRows(w, stringGlyphRows<Colors>(glyphs, glyphBytes, code * bytesPerGlyph + rowStart, a), column);
-            end = column + a;
-        }
-        column += a + gap;
+    const AdvanceRange advances = advanceRange(font.advances);
+    const bool narrow = advances.widest <= 8;
+    const bool safe = 2 * firstRow + kWordBytes <= font.bytesPerGlyph;
+    // Every glyph the same width, 8 columns apart, all inside: each glyph
+    // is one word.
+    const uint32_t advance = advances.widest;
+    if (safe && advances.narrowest == advance && advance + gap == 8 && advance != 0 && 8 * count <= limit &&
+        count != 0 && packAligned<Colors>(w.words, chars, count, font, advance, firstRow)) {
+        w.k = count;
+        w.current = _mm256_setzero_si256();
+        const uint32_t end = 8 * (count - 1) + advance;
+        finishPack(w, tile, end);
+        return {true, end};
     }
-    if (i < count) {
+    const uint8_t* const last = chars + count;
+    const StringRun run =
+        narrow && safe ? packRun<Colors, true, true>(w, chars, last, gap, font, limit, firstRow)
+                       : packRun<Colors, false, false>(w, chars, last, gap, font, limit, firstRow);
+    uint32_t end = run.end;
+    if (run.stop != last) {
         // Wider than packing allows, or past the span's limit, or cut by the
         // clip edge: only the last goes on here, and the characters right of
         // the edge stay invisible unless x wraps.
+        const uint32_t i = static_cast<uint32_t>(run.stop - chars), column = run.column;
         const uint32_t code = chars[i];
-        const uint32_t a = code >= kFirstCode ? advances[code - kFirstCode] : 0;
+        const uint32_t a = code >= kFirstCode ? font.advances[code - kFirstCode] : 0;
         if (a > 8 || limit != clipRoom) return {false, 0};
-        if (laterCharactersWrap(chars, i, count, gap, advances, int64_t{x} + column + a + gap)) return {false, 0};
+        if (laterCharactersWrap(chars, i, count, gap, font.advances, int64_t{x} + column + a + gap)) return {false, 0};
         if (column < clipRoom) {
             const uint32_t columns = clipRoom - column;
-            packGlyphRows(w, stringGlyphRows<Colors>(glyphs, glyphBytes, code * bytesPerGlyph + rowStart, columns),
+            packGlyphRows(w,
+                          stringGlyphRows<Colors>(font.glyphs, font.glyphBytes,
+                                                  (code - kFirstCode) * font.bytesPerGlyph + 2 * firstRow, columns),
                           column);
             end = column + columns;
         }
@@ -393,17 +517,33 @@ __attribute__((target("avx2"))) inline void blendWideRow(uint8_t* destination, c
     const __m256i lastCodes = codes32(packedBits(row, last));
     const __m256i lastDestination = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + last));
     uint32_t i = 0;
-    for (const uint8_t* group = row; i + 64 <= count; i += 64, group += kPackedGroupBytes) {
+    const uint8_t* group = row;
+    // Four blocks (two groups) at a time, then the rest.
+    for (; i + 128 <= count; i += 128, group += 2 * kPackedGroupBytes) {
+        uint8_t* const to = destination + i;
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 32));
+        const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 64));
+        const __m256i d3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), blendCodes(codesAt(group), d0, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), blendCodes(codesAt(group + 8), d1, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 64),
+                            blendCodes(codesAt(group + kPackedGroupBytes), d2, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 96),
+                            blendCodes(codesAt(group + kPackedGroupBytes + 8), d3, palette));
+    }
+    if (i + 64 <= count) {
         const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
         const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i + 32));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), blendCodes(codesAt(group), d0, palette));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 32),
                             blendCodes(codesAt(group + 8), d1, palette));
+        i += 64;
+        group += kPackedGroupBytes;
     }
     if (i + 32 <= count) {
         const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
-                            blendCodes(codesAt(row + (i / 64) * kPackedGroupBytes), d0, palette));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), blendCodes(codesAt(group), d0, palette));
         i += 32;
     }
     if (i != count)

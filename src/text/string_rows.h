@@ -3,7 +3,10 @@
 // The glyphs of a string are clipped once, up front. Their rows are then
 // spread into a tile of value rows that span the string's visible columns
 // (glyph_spread.h), and each row of the tile is blended into video memory as
-// one run, cut once to the selector's memory (row_blend.h). This gives the
+// one run, cut once to the selector's memory (row_blend.h). Fonts of cells 8
+// to 11 columns wide whose glyphs draw at most 8 columns go through packed
+// rows of two bits a pixel instead (packed_rows.h), placed straight from the
+// characters while no glyph is cut at the left. This gives the
 // same bytes as drawing glyph after glyph only while no two glyphs share a
 // column and the span is one run in memory, so the string is left to the
 // per-glyph path (nothing drawn here) when

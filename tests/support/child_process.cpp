@@ -73,20 +73,22 @@ ChildResult runInChild(const std::function<void()>& body) {
     return collect(pid, outFd, errFd);
 }
 
+void execWithEnvironment(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    for (const auto& [name, value] : env) {
+        if (value.empty()) unsetenv(name.c_str());
+        else setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 ChildResult runProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     int outFd = -1, errFd = -1;
     pid_t pid = forkWithPipes(outFd, errFd);
-    if (pid == 0) {
-        for (const auto& [name, value] : env) {
-            if (value.empty()) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    if (pid == 0) execWithEnvironment(argv, env);
     return collect(pid, outFd, errFd);
 }
 

@@ -18,6 +18,11 @@ struct ChildResult {
 // Forks; the child runs `body` and exits 42 if it returns.
 ChildResult runInChild(const std::function<void()>& body);
 
+// In a forked child: sets the extra environment variables (an empty value
+// removes the variable) and runs the program; exits 127 when it cannot.
+[[noreturn]] void execWithEnvironment(const std::vector<std::string>& argv,
+                                      const std::map<std::string, std::string>& env);
+
 // Runs a program with extra environment variables (an empty value removes
 // the variable).
 ChildResult runProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);

@@ -160,7 +160,8 @@ std::vector<Kernels> supportedKernels() {
     for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
         for (const text::RowBlendKernel& blend : text::rowBlendKernels())
             if (spread.supported && blend.supported) all.push_back({nullptr, &spread, &blend});
-    for (const text::PackedRowKernel& packed : packedForms()) all.push_back({&packed, all.back().spread, all.back().blend});
+    for (const text::PackedRowKernel& packed : packedForms())
+        all.push_back({&packed, all.back().spread, all.back().blend});
     return all;
 }
 
@@ -299,19 +300,28 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
     std::vector<uint8_t> before(screen.size());
     for (uint8_t& b : before) b = random.byte();
     for (const Case& c : cases) {
-        for (uint8_t height : {uint8_t{16}, uint8_t{5}, uint8_t{40}}) {
-            FontImage font("E", 8, height, static_cast<uint8_t>(2 * height), c.advance);
-            for (uint32_t i = 0; i < 224u * 2 * height; ++i) font.glyphByte(i) = random.byte();
+        // Glyph data as long as the rows need, and much shorter, so that
+        // rows past it read as 0.
+        struct Shape {
+            uint8_t height, bytesPerGlyph;
+        };
+        for (Shape shape : {Shape{16, 32}, Shape{5, 10}, Shape{40, 80}, Shape{40, 1}, Shape{200, 2}, Shape{20, 0}}) {
+            const uint8_t height = shape.height;
+            FontImage font("E", 8, height, shape.bytesPerGlyph, c.advance);
+            for (uint32_t i = 0; i < 224u * shape.bytesPerGlyph; ++i) font.glyphByte(i) = random.byte();
             REGISTERFONT(font.data());
             state().clipX1 = c.clipLeft;
             state().clipX2 = c.clipRight;
             setRandomColors(random);
             for (bool threeColors : {true, false}) {
-                Scene scene{c.x, 100, c.gap, threeColors, {}};
-                for (uint32_t i = 0; i < c.length; ++i) scene.chars.push_back(static_cast<uint8_t>(32 + random.pick(0, 223)));
+                Scene scene{c.x, 20, c.gap, threeColors, {}};
+                for (uint32_t i = 0; i < c.length; ++i)
+                    scene.chars.push_back(static_cast<uint8_t>(32 + random.pick(0, 223)));
                 SETFONTMODE(scene.gap);
-                const std::string where = std::string(c.name) + ", " + std::to_string(height) + " rows";
-                for (const Kernels& kernels : supportedKernels()) compareBothWays(screen, before, scene, kernels, where);
+                const std::string where = std::string(c.name) + ", " + std::to_string(height) + " rows of " +
+                                          std::to_string(shape.bytesPerGlyph) + " bytes a glyph";
+                for (const Kernels& kernels : supportedKernels())
+                    compareBothWays(screen, before, scene, kernels, where);
             }
             state().fontCount = 0;
             if (HasFailure()) return;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace quorvan::testing {
 
 LiveChild::LiveChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
@@ -20,15 +22,7 @@ LiveChild::LiveChild(const std::vector<std::string>& argv, const std::map<std::s
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        for (const auto& [name, value] : env) {
-            if (value.empty()) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        execWithEnvironment(argv, env);
     }
     close(in[0]);
     close(out[1]);
