@@ -191,17 +191,19 @@ std::vector<Picture> everySequence(uint32_t colours, uint32_t longest, int bits)
 
 TEST(GifLzw, EveryShortSequenceOfFewColours) {
     GifLzwEncoder encoder;
-    {
-        SCOPED_TRACE("two colours, up to 12 pixels");
-        expectSameAsGiflib(everySequence(2, 12, 1), encoder);
-    }
-    {
-        SCOPED_TRACE("four colours, up to 7 pixels");
-        expectSameAsGiflib(everySequence(4, 7, 2), encoder);
-    }
-    {
-        SCOPED_TRACE("eight colours, up to 5 pixels");
-        expectSameAsGiflib(everySequence(8, 5, 3), encoder);
+    struct Set {
+        uint32_t colours, longest;
+        int bits;
+    };
+    for (const Set set : {Set{2, 12, 1}, Set{4, 7, 2}, Set{8, 5, 3}}) {
+        const std::vector<Picture> all = everySequence(set.colours, set.longest, set.bits);
+        // Files of a thousand images: giflib's reader grows its list of
+        // images one at a time.
+        for (size_t first = 0; first < all.size(); first += 1000) {
+            SCOPED_TRACE(std::to_string(set.colours) + " colours, up to " + std::to_string(set.longest) +
+                         " pixels, from sequence " + std::to_string(first));
+            expectSameAsGiflib({all.begin() + first, all.begin() + std::min(all.size(), first + 1000)}, encoder);
+        }
     }
 }
 
