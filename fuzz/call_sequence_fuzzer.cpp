@@ -215,6 +215,12 @@ private:
             header[13] = static_cast<uint8_t>(1 + in_.byte() % 20);
             header[15] = static_cast<uint8_t>(header[13] * (header[12] / 4) + in_.byte() % 3);
             for (int i = 16; i < 240; ++i) header[i] %= 18;
+            // Fixed-pitch fonts (8 columns apart, or as wide as the cell)
+            // take the text paths of their own.
+            if (in_.chance(3)) {
+                const uint8_t pitch = in_.chance(2) ? 8 : header[12];
+                for (int i = 16; i < 240; ++i) header[i] = pitch;
+            }
         }
         std::vector<uint8_t> image(240 + size_t{224} * header[15]);
         std::memcpy(image.data(), header.data(), 240);

@@ -15,8 +15,12 @@
 //   without VBE firmware every 4Fh call leaves AX as it was;
 // - bad input fails: 4F01h and 4F02h for a mode that the controller's mode
 //   list does not name, 4F02h with a linear frame buffer before VBE 2.0,
-//   4F06h and 4F07h outside a VBE mode, a set mode that did not succeed
-//   leaves the display as it was; 4F00h and 4F01h write exactly their block;
+//   4F05h-4F07h outside a VBE mode, 4F09h past entry 255; a set mode or a
+//   4F04h restore that did not succeed leaves the display as it was, and a
+//   state 4F04h saved restores (changed here and there, it is taken or
+//   refused whole); every buffer is written within the size the call has;
+// - AH = 0Fh answers from the BIOS data area, the DAC reads back what was
+//   written at its width (6 or 8 bits);
 // - DPMI failures set carry with an error code: DOS codes for 0100h/0101h,
 //   8000h and above for the rest.
 #include <cstdio>

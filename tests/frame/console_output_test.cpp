@@ -184,3 +184,19 @@ TEST(ConsoleOutput, InvalidSettingsGetOneLineAndTheDefault) {
 
 }  // namespace
 }  // namespace quorvan
+
+namespace quorvan {
+namespace {
+
+// Before any console byte there is nothing to copy: the count is 0 and the
+// buffer keeps its bytes (the copy once started from a null vector).
+TEST(ConsoleOutput, NothingToCopyBeforeTheFirstByte) {
+    testing::startMachine();
+    uint8_t buffer[4] = {7, 7, 7, 7};
+    EXPECT_EQ(qv_machine_console_output(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(buffer[0], 7);
+    EXPECT_EQ(qv_machine_console_output(nullptr, 0), 0u);
+}
+
+}  // namespace
+}  // namespace quorvan

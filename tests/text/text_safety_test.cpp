@@ -79,6 +79,10 @@ std::vector<Hostile> hostileFonts(uint32_t seed) {
         {"12 x 20, 3 bytes per glyph, advances 0 to 17", 12, 20, 3, 0},
         {"cell 0 wide, advances 0 to 17", 0, 40, 2, 0},
         {"16 x 16, 64 bytes per glyph, advances 0 to 17", 16, 16, 64, 0},
+        // Cells 8 to 11 wide, whose rows the packed path reads as words.
+        {"10 x 12, 24 bytes per glyph, advances 0 to 17", 10, 12, 24, 0},
+        {"9 x 16, rows overrun the glyph, advance 8", 9, 16, 20, 8},
+        {"11 x 1, 2 bytes per glyph, advance 11", 11, 1, 2, 11},
     };
     for (const NarrowShape& s : narrow) {
         FontImage f("N", s.cellWidth, s.cellHeight, s.bytesPerGlyph, s.advance);

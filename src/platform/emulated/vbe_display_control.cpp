@@ -36,6 +36,8 @@ bool VideoBios::pageFits(uint64_t start) const {
 //   BL 00h set the length in pixels (CX), 02h in bytes (CX, VBE 2.0): the
 //     length is at least the displayed width and is rounded up to 8 bytes;
 //     longer than video memory holds for the mode's lines: 024Fh, no change.
+//     A display start whose page would then reach past video memory goes
+//     back to 0, 0.
 //   BL 01h get.
 //   BL 03h get the maximum (VBE 2.0): BX bytes, CX pixels.
 // Set and get return BX bytes per line, CX pixels per line and DX the number
@@ -56,6 +58,13 @@ void VideoBios::scanLineLength(RealModeCallRegs& regs) {
             return;
         }
         display_.bytesPerLine = length;
+        // The shown page stays in video memory, as 4F07h keeps it: a start
+        // whose page the longer lines would carry past the end goes back to
+        // the first line (and stays saveable by 4F04h).
+        if (!pageFits(uint64_t{display_.startY} * length + display_.startX)) {
+            display_.startX = 0;
+            display_.startY = 0;
+        }
     } else if (sub == 0x03 && vbe2) {
         setAx(regs, kOk);
         setBx(regs, static_cast<uint16_t>(maximum));

@@ -164,7 +164,9 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
             storeDword(s + kSvgaBytesPerLine, display_.bytesPerLine);
             storeDword(s + kSvgaStartX, display_.startX);
             storeDword(s + kSvgaStartY, display_.startY);
-            storeWord(s + kSvgaBank, static_cast<uint16_t>(window_.bank()));
+            // Only a banked mode has a window position; a linear one keeps
+            // none from the banked mode before it.
+            storeWord(s + kSvgaBank, static_cast<uint16_t>(window_.enabled() ? window_.bank() : 0));
         }
         setAx(regs, kOk);
         return;
