@@ -1,0 +1,69 @@
+// The LZW compression of a GIF image's pixels, the part of writing a frame
+// that costs the time.
+//
+// The code stream is the plain one: a clear code first, codes one bit wider
+// than the pixels at the start and up to 12 bits as the table grows, a clear
+// code and a fresh table as soon as the table holds its 4095th code, the
+// end code last. The table is cleared at the same moment as giflib's own
+// encoder clears it, so for every picture the bytes are exactly those that
+// giflib's EGifPutLine writes; they are only found faster:
+//
+// - the table is a direct 4096 x 256 array of children, one load for each
+//   pixel, laid out by the pixel first so that the lines of a flat area stay
+//   in a few cache lines;
+// - a run of one index is matched in one step against the codes made so far
+//   for runs of that index, instead of one pixel at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quorvan::present {
+
+class GifLzwEncoder {
+public:
+    GifLzwEncoder();
+    ~GifLzwEncoder();
+    GifLzwEncoder(const GifLzwEncoder&) = delete;
+    GifLzwEncoder& operator=(const GifLzwEncoder&) = delete;
+
+    // The image data of `pixels` in a GIF whose code size is `codeSize`
+    // (2 to 8, the byte before the image data; outside that range it is
+    // taken as the nearest of them): sub-blocks of up to 255 bytes, each
+    // after its length, then the empty block that ends the image. Pixels are
+    // taken modulo 1 << codeSize, as giflib does. The bytes stay valid until
+    // the next call.
+    std::span<const uint8_t> encode(std::span<const uint8_t> pixels, int codeSize);
+
+    // The LZW codes alone, without the sub-block lengths: up to
+    // maxCodeBytes(pixels.size()) bytes into `out`, which must hold that
+    // many. Returns how many were written.
+    size_t compress(std::span<const uint8_t> pixels, int codeSize, uint8_t* out);
+    static size_t maxCodeBytes(size_t pixelCount);
+
+    static constexpr int kMinCodeSize = 2;
+    static constexpr int kMaxCodeSize = 8;
+
+private:
+    static constexpr size_t kCodeCountForRuns = 4096;
+    // child_[pixel * stride + code]: the code of `code`'s string followed by
+    // `pixel`, if slotOf_ of that code names this slot; anything else is
+    // left over from an earlier table. So a fresh table costs no more than
+    // emptying slotOf_.
+    std::unique_ptr<uint16_t[]> child_;
+    std::unique_ptr<uint32_t[]> slotOf_;
+    // runCode_[length << 8 | pixel]: the code of `pixel` repeated `length`
+    // times, for 2 <= length <= longestRun_[pixel]; a run of one is the
+    // pixel's own code.
+    std::unique_ptr<uint16_t[]> runCode_;
+    uint16_t longestRun_[256] = {};
+    // runPixel_[code]: the pixel that `code`'s string repeats, or none.
+    uint16_t runPixel_[kCodeCountForRuns] = {};
+    std::vector<uint8_t> codes_;
+    std::vector<uint8_t> blocks_;
+};
+
+}  // namespace quorvan::present
