@@ -297,8 +297,24 @@ __attribute__((target("avx2"))) inline __m256i keptRows(const uint8_t* glyphs, s
     return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at)), keep);
 }
 
+// A string of a font whose every glyph is `advance` columns wide with
+// advance + gap = 8: glyph i fills word i from its first column. Returns
+// false, with nothing stored, for a code below 32 (advance 0).
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline bool packAligned(uint8_t* words, const uint8_t* chars, uint32_t count,
+                                                        const StringFont& font, uint32_t advance, uint32_t firstRow) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (chars[i] < kFirstCode) return false;
+    const uint8_t* const base = font.glyphs + 2 * firstRow;
+    const size_t bytesPerGlyph = font.bytesPerGlyph;
+    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
+    for (uint32_t i = 0; i < count; ++i)
+        storeWord(words, i, oneColourRows<Colors>(keptRows(base, bytesPerGlyph, chars[i], keep)));
+    return true;
+}
+
 // A string of a font whose every glyph is `advance` columns wide, `pitch`
-// (advance + gap, 8 to 16) columns apart. Each glyph then starts in a word of
+// (advance + gap, 9 to 16) columns apart. Each glyph then starts in a word of
 // its own, one or two words after the previous glyph's: its first word gets
 // its own columns and, when it follows directly, what the previous glyph
 // spilled; otherwise that spill fills the word in between. Returns false,
@@ -314,13 +330,6 @@ __attribute__((target("avx2"))) inline bool packFixedPitch(PackWindow& w, const 
     const size_t bytesPerGlyph = font.bytesPerGlyph;
     const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
     uint8_t* const words = w.words;
-    if (pitch == 8) {
-        // Glyph i fills word i.
-        for (uint32_t i = 0; i < count; ++i) storeWord(words, i, oneColourRows<Colors>(keptRows(base, bytesPerGlyph, chars[i], keep)));
-        w.k = count;
-        w.current = w.next = _mm256_setzero_si256();
-        return true;
-    }
     __m256i spill = _mm256_setzero_si256();
     uint8_t* previousEnd = words;  // the word after the previous glyph's first
     for (uint32_t i = 0, column = 0; i < count; ++i, column += pitch) {
@@ -426,9 +435,15 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
     // Every glyph the same width, 8 columns apart, all inside: each glyph
     // is one word.
     const uint32_t advance = advances.widest, pitch = advance + gap;
-    if (safe && advances.narrowest == advance && advance != 0 && advance <= 8 && pitch <= 16 && count != 0 &&
-        pitch * (count - 1) + advance <= limit &&
-        packFixedPitch<Colors>(w, chars, count, font, advance, pitch, firstRow)) {
+    const bool fixedPitch = safe && advances.narrowest == advance && advance != 0 && advance <= 8 && pitch <= 16 &&
+                            count != 0 && pitch * (count - 1) + advance <= limit;
+    if (fixedPitch && pitch == 8 && packAligned<Colors>(w.words, chars, count, font, advance, firstRow)) {
+        w.k = count;
+        const uint32_t end = 8 * (count - 1) + advance;
+        finishPack(w, tile, end);
+        return {true, end};
+    }
+    if (fixedPitch && pitch != 8 && packFixedPitch<Colors>(w, chars, count, font, advance, pitch, firstRow)) {
         const uint32_t end = pitch * (count - 1) + advance;
         finishPack(w, tile, end);
         return {true, end};
