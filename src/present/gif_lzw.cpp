@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace quorvan::present {
@@ -11,9 +12,9 @@ namespace {
 // The helpers of the compression loop stay inline, so that its state stays
 // in registers.
 #if defined(__GNUC__)
-#define QV_INLINE __attribute__((always_inline))
+#define LZW_INLINE __attribute__((always_inline))
 #else
-#define QV_INLINE
+#define LZW_INLINE
 #endif
 
 // Codes are at most 12 bits wide.
@@ -74,7 +75,11 @@ public:
     void put(uint32_t code, uint32_t width) {
         pending_ |= uint64_t{code} << bits_;
         bits_ += width;
-        std::memcpy(out_, &pending_, sizeof pending_);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out_, &pending_, sizeof pending_);
+        } else {
+            for (unsigned k = 0; k < 8; ++k) out_[k] = static_cast<uint8_t>(pending_ >> (8 * k));
+        }
         out_ += bits_ / 8;
         pending_ >>= bits_ & ~7u;
         bits_ &= 7;
@@ -102,7 +107,9 @@ GifLzwEncoder::~GifLzwEncoder() = default;
 
 size_t GifLzwEncoder::maxCodeBytes(size_t pixelCount) {
     // At most one code a pixel, a clear code every few thousand, the first
-    // clear code and the end code; 12 bits each, and the writer's spare bytes.
+    // clear code and the end code; 12 bits each, and the writer's spare
+    // bytes. A count too large for that is too large for any buffer.
+    if (pixelCount > (SIZE_MAX - 64) / 2) return SIZE_MAX;
     const size_t codes = pixelCount + pixelCount / 2048 + 4;
     return codes / 2 * 3 + 16;
 }
@@ -124,7 +131,7 @@ size_t GifLzwEncoder::compress(std::span<const uint8_t> pixels, int codeSize, ui
     uint32_t nextCode = 0, width = 0, widerAt = 0;
     CodeWriter writer(out);
 
-    const auto freshTable = [&]() QV_INLINE {
+    const auto freshTable = [&]() LZW_INLINE {
         std::fill(slotOf, slotOf + kCodeCount, kNoSlot);
         std::fill(longestRun, longestRun + clearCode, uint16_t{1});
         nextCode = endCode + 1;
@@ -134,7 +141,7 @@ size_t GifLzwEncoder::compress(std::span<const uint8_t> pixels, int codeSize, ui
     // Writes `code`, whose string is followed by `pixel`, and gives that
     // longer string the next code; when the table is full it starts afresh
     // instead, behind a clear code.
-    const auto emit = [&](uint32_t code, uint32_t pixel) QV_INLINE {
+    const auto emit = [&](uint32_t code, uint32_t pixel) LZW_INLINE {
         writer.put(code, width);
         if (nextCode >= widerAt) {
             ++width;

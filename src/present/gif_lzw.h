@@ -3,14 +3,15 @@
 //
 // The code stream is the plain one: a clear code first, codes one bit wider
 // than the pixels at the start and up to 12 bits as the table grows, a clear
-// code and a fresh table as soon as the table holds its 4095th code, the
-// end code last. The table is cleared at the same moment as giflib's own
-// encoder clears it, so for every picture the bytes are exactly those that
-// giflib's EGifPutLine writes; they are only found faster:
+// code and a fresh table when the next code would be 4095, the end code
+// last. That is the moment giflib's own encoder clears its table, so for
+// every picture the bytes are exactly those that giflib's EGifPutLine writes,
+// and the files exactly as small; they are only found faster:
 //
-// - the table is a direct 4096 x 256 array of children, one load for each
-//   pixel, laid out by the pixel first so that the lines of a flat area stay
-//   in a few cache lines;
+// - the table is a direct array of 256 x 4096 children, one load for each
+//   pixel, in a row for each pixel, so that a picture of a few colours
+//   keeps to a few rows; a fresh table leaves the old children in place and
+//   only forgets which codes are made;
 // - a run of one index is matched in one step against the codes made so far
 //   for runs of that index, instead of one pixel at a time.
 #pragma once
@@ -38,17 +39,15 @@ public:
     // the next call.
     std::span<const uint8_t> encode(std::span<const uint8_t> pixels, int codeSize);
 
-    // The LZW codes alone, without the sub-block lengths: up to
-    // maxCodeBytes(pixels.size()) bytes into `out`, which must hold that
-    // many. Returns how many were written.
-    size_t compress(std::span<const uint8_t> pixels, int codeSize, uint8_t* out);
-    static size_t maxCodeBytes(size_t pixelCount);
-
     static constexpr int kMinCodeSize = 2;
     static constexpr int kMaxCodeSize = 8;
 
 private:
-    static constexpr size_t kCodeCountForRuns = 4096;
+    // The codes alone, without the sub-block lengths: up to
+    // maxCodeBytes(pixels.size()) bytes into `out`. Returns how many.
+    size_t compress(std::span<const uint8_t> pixels, int codeSize, uint8_t* out);
+    static size_t maxCodeBytes(size_t pixelCount);
+
     // child_[pixel * stride + code]: the code of `code`'s string followed by
     // `pixel`, if slotOf_ of that code names this slot; anything else is
     // left over from an earlier table. So a fresh table costs no more than
@@ -61,7 +60,7 @@ private:
     std::unique_ptr<uint16_t[]> runCode_;
     uint16_t longestRun_[256] = {};
     // runPixel_[code]: the pixel that `code`'s string repeats, or none.
-    uint16_t runPixel_[kCodeCountForRuns] = {};
+    uint16_t runPixel_[4096] = {};
     std::vector<uint8_t> codes_;
     std::vector<uint8_t> blocks_;
 };
