@@ -1,15 +1,20 @@
 // Capture: the indexed PNG of a monitor picture beside libpng writing the
 // same picture as RGB at its default settings; one recorded GIF frame
-// beside the 14 ms that a frame lasts at 70 Hz.
+// beside the 14 ms that a frame lasts at 70 Hz; the pixels of one GIF image
+// through the project's LZW encoder beside giflib's EGifPutLine, on the same
+// pictures, with the bytes each writes.
 //
 // The picture is a screen of the kind programs show: a gradient, flat
 // rectangles and lines, and a quarter of fine detail that compresses
-// poorly.
+// poorly. The GIF image benchmarks also take the demo's scenes and random
+// noise, the worst case for LZW.
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +28,8 @@
 #include "platform/emulated/pixel_formats.h"
 #include "platform/emulated/scanout.h"
 #include "present/frame_change.h"
+#include "present/gif_lzw.h"
+#include "present/gif_pixels.h"
 #include "present/gif_recorder.h"
 #include "present/gif_stream.h"
 #include "present/png_writer.h"
@@ -147,26 +154,36 @@ void BM_ChangedRectRecoloured(benchmark::State& st) {
 }
 BENCHMARK(BM_ChangedRectRecoloured)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond);
 
-// The encoder's part: one whole 640 x 480 frame through giflib.
-void BM_GifEncodeWholeFrame(benchmark::State& st) {
-    const emulated::Snapshot s = sceneSnapshot(int(st.range(0)), int(st.range(1)));
+// The encoder's part: one whole frame written to the file, every pixel new
+// (two pictures in turn), or only the colours (the same pixels under a
+// cycled palette).
+void runGifStream(benchmark::State& st, bool newPixels) {
+    const emulated::Snapshot a = sceneSnapshot(int(st.range(0)), int(st.range(1)), 1);
+    const emulated::Snapshot b = sceneSnapshot(int(st.range(0)), int(st.range(1)), 2);
     BenchFolder folder;
     present::GifStream stream;
     std::string error;
     if (!stream.open(folder.file("frames.gif"), error)) st.SkipWithError(error.c_str());
     present::RecordedFrame frame;
-    uint64_t time = 0;
+    uint64_t n = 0;
     for (auto _ : st) {
+        const emulated::Snapshot& s = newPixels && (n & 1) ? b : a;
         frame.rect = {0, 0, s.width, s.height};
         frame.pixels.assign(s.indices.begin(), s.indices.end());
         frame.palette = s.palette;
-        frame.timeNs = time += 16'666'667;
+        frame.palette[n & 255] = {uint8_t(n), 0, 0};
+        frame.timeNs = ++n * 16'666'667;
         if (!stream.add(frame)) st.SkipWithError("encoding failed");
     }
     stream.abandon();
     st.counters["budget_ms"] = kFrameBudgetMs;
 }
+
+void BM_GifEncodeWholeFrame(benchmark::State& st) { runGifStream(st, true); }
 BENCHMARK(BM_GifEncodeWholeFrame)->Apply(bench::frameArgs)->Unit(benchmark::kMillisecond);
+
+void BM_GifEncodeRecolouredFrame(benchmark::State& st) { runGifStream(st, false); }
+BENCHMARK(BM_GifEncodeRecolouredFrame)->Apply(bench::frameArgs)->Unit(benchmark::kMillisecond);
 
 // A recorded frame as the program sees it: the recorder's frame() with
 // every pixel new each time, encoding on the recorder's thread included
@@ -211,5 +228,126 @@ void BM_GifRecordSpriteFrame(benchmark::State& st) {
     st.counters["budget_ms"] = kFrameBudgetMs;
 }
 BENCHMARK(BM_GifRecordSpriteFrame)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The pictures of the GIF image benchmarks, by number: 0 random noise, 1 to
+// 7 the demo's scenes as its headless run writes them (docs/pictures, 640 x
+// 480; larger modes repeat them side by side), 8 the screen above.
+constexpr int kNoisePicture = 0, kSyntheticPicture = 8;
+
+// The indices of an 8-bit indexed PNG, untransformed; empty if it is not one.
+std::vector<uint8_t> pngIndices(const std::string& path, uint32_t& width, uint32_t& height) {
+    std::vector<uint8_t> pixels;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8 &&
+            png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+            pixels.resize(size_t{width} * height);
+            for (uint32_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + size_t{y} * width, nullptr);
+        }
+    } else {
+        pixels.clear();
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return pixels;
+}
+
+// Picture `which` at `width` x `height`, and its name.
+std::vector<uint8_t> gifBenchPicture(int which, int width, int height, std::string& name) {
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    if (which == kNoisePicture) {
+        name = "noise";
+        std::mt19937 rng(7);
+        for (uint8_t& v : pixels) v = uint8_t(rng());
+        return pixels;
+    }
+    if (which == kSyntheticPicture) {
+        name = "synthetic screen";
+        drawScene(pixels, width, height, 1);
+        return pixels;
+    }
+    const std::filesystem::path folder = std::filesystem::path(QUORVAN_SOURCE_DIR) / "docs/pictures";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(std::to_string(which) + "-", 0) != 0) continue;
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> scene = pngIndices(entry.path().string(), w, h);
+        if (scene.empty()) break;
+        name = "demo " + file.substr(0, file.size() - 4) + (w == uint32_t(width) && h == uint32_t(height) ? "" : " (repeated)");
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = scene[size_t(y % h) * w + x % w];
+        }
+        return pixels;
+    }
+    name.clear();
+    return {};
+}
+
+int countBytes(GifFileType* gif, const GifByteType*, int count) {
+    *static_cast<size_t*>(gif->UserData) += size_t(count);
+    return count;
+}
+
+void gifImageArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"width", "height", "picture"});
+    for (int picture = kNoisePicture; picture <= kSyntheticPicture; ++picture) {
+        b->Args({640, 480, picture})->Args({1024, 768, picture});
+    }
+}
+
+// One whole-screen GIF image: the descriptor, then the pixels compressed by
+// `putPixels`, into giflib's writer with a sink that only counts the bytes.
+template <class PutPixels>
+void runGifImage(benchmark::State& st, PutPixels putPixels) {
+    const int width = int(st.range(0)), height = int(st.range(1));
+    std::string name;
+    std::vector<uint8_t> pixels = gifBenchPicture(int(st.range(2)), width, height, name);
+    if (pixels.empty()) {
+        st.SkipWithError("no such picture");
+        return;
+    }
+    size_t written = 0;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&written, countBytes, &error);
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    size_t imageBytes = 0;
+    for (auto _ : st) {
+        const size_t before = written;
+        if (EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR || !putPixels(gif, pixels)) {
+            st.SkipWithError("writing failed");
+            break;
+        }
+        imageBytes = written - before;
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    st.SetLabel(name);
+    st.counters["bytes"] = double(imageBytes);
+    st.counters["budget_ms"] = kFrameBudgetMs;
+}
+
+void BM_GifImageLzw(benchmark::State& st) {
+    present::GifLzwEncoder encoder;
+    runGifImage(st, [&](GifFileType* gif, std::vector<uint8_t>& pixels) {
+        return present::putGifPixels(gif, encoder, pixels);
+    });
+}
+BENCHMARK(BM_GifImageLzw)->Apply(gifImageArgs)->Unit(benchmark::kMillisecond);
+
+// The baseline: giflib's own LZW encoder.
+void BM_GifImageGiflib(benchmark::State& st) {
+    runGifImage(st, [](GifFileType* gif, std::vector<uint8_t>& pixels) {
+        return EGifPutLine(gif, pixels.data(), int(pixels.size())) != GIF_ERROR;
+    });
+}
+BENCHMARK(BM_GifImageGiflib)->Apply(gifImageArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,10 +16,16 @@
 //   global table are written into the header when the recording is
 //   complete.
 // - The file appears under its name only when it is complete.
+// - giflib writes the file's blocks; the pixels are compressed by the
+//   project's own LZW encoder (gif_lzw.h), which writes the same bytes as
+//   giflib's, several times faster. A frame with the pixels of the frame
+//   before (only colours changed) repeats its image data without
+//   compressing again.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,8 @@ struct GifFileType;
 struct ColorMapObject;
 
 namespace quorvan::present {
+
+class GifLzwEncoder;
 
 struct RecordedFrame {
     Rect rect;                        // where the pixels go on the canvas
@@ -81,6 +89,7 @@ private:
     bool write(RecordedFrame& frame, uint64_t delay);
     bool writeGraphicControl(uint32_t delay, bool transparent);
     bool writePause(uint64_t delay);
+    bool writePixels(std::span<const uint8_t> pixels);
     bool completeHeader();
     bool fail(const std::string& why);
     uint64_t centiseconds(uint64_t timeNs) const;
@@ -89,6 +98,10 @@ private:
     GifFileType* gif_ = nullptr;
     ColorMapObject* globalMap_ = nullptr;
     ColorMapObject* localMap_ = nullptr;
+    std::unique_ptr<GifLzwEncoder> lzw_;
+    std::vector<uint8_t> lastPixels_;     // of the image written last
+    int lastCodeSize_ = 0;
+    std::span<const uint8_t> lastData_;   // its image data, in lzw_
     emulated::ShownPalette global_{};
     bool globalSettled_ = false;
     emulated::ShownPalette runPalette_{};  // the palette of the frames lately written

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "present/gif_lzw.h"
+#include "present/gif_pixels.h"
+
 namespace quorvan::present {
 
 namespace {
@@ -23,7 +26,7 @@ constexpr uint64_t kNsPerCentisecond = 10'000'000;
 
 }  // namespace
 
-GifStream::GifStream() = default;
+GifStream::GifStream() : lzw_(std::make_unique<GifLzwEncoder>()) {}
 
 GifStream::~GifStream() { abandon(); }
 
@@ -124,28 +127,39 @@ bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
     if (!writeGraphicControl(static_cast<uint32_t>(std::min<uint64_t>(delay, kLongestDelay)), false)) return false;
     dropLocalTableCopy(gif_);
     if (EGifPutImageDesc(gif_, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                         static_cast<int>(r.height), false, ownColours ? localMap_ : nullptr) == GIF_ERROR ||
-        EGifPutLine(gif_, frame.pixels.data(), static_cast<int>(r.width * r.height)) == GIF_ERROR) {
+                         static_cast<int>(r.height), false, ownColours ? localMap_ : nullptr) == GIF_ERROR) {
         return fail(GifErrorString(gif_->Error));
     }
+    if (!writePixels({frame.pixels.data(), size_t{r.width} * r.height})) return false;
     ++framesWritten_;
     screenWidth_ = std::max(screenWidth_, r.x + r.width);
     screenHeight_ = std::max(screenHeight_, r.y + r.height);
     return delay > kLongestDelay ? writePause(delay - kLongestDelay) : true;
 }
 
+// Pixels the same as the last image's (a palette cycled, nothing drawn) have
+// the same image data, which is written again as it is.
+bool GifStream::writePixels(std::span<const uint8_t> pixels) {
+    const int codeSize = gifCodeSize(gif_);
+    if (codeSize == 0) return fail(GifErrorString(E_GIF_ERR_NO_COLOR_MAP));
+    if (lastData_.empty() || codeSize != lastCodeSize_ || !std::ranges::equal(pixels, lastPixels_)) {
+        lastData_ = lzw_->encode(pixels, codeSize);
+        lastCodeSize_ = codeSize;
+        lastPixels_.assign(pixels.begin(), pixels.end());
+    }
+    return putGifImageData(gif_, lastData_) || fail(GifErrorString(gif_->Error));
+}
+
 // A pause too long for one delay goes on in frames of one transparent pixel,
 // which leave the canvas as it is.
 bool GifStream::writePause(uint64_t delay) {
-    GifPixelType transparent = 0;
+    const uint8_t transparent = 0;
     while (delay > 0) {
         const uint64_t part = std::min<uint64_t>(delay, kLongestDelay);
         if (!writeGraphicControl(static_cast<uint32_t>(part), true)) return false;
         dropLocalTableCopy(gif_);
-        if (EGifPutImageDesc(gif_, 0, 0, 1, 1, false, nullptr) == GIF_ERROR ||
-            EGifPutLine(gif_, &transparent, 1) == GIF_ERROR) {
-            return fail(GifErrorString(gif_->Error));
-        }
+        if (EGifPutImageDesc(gif_, 0, 0, 1, 1, false, nullptr) == GIF_ERROR) return fail(GifErrorString(gif_->Error));
+        if (!writePixels({&transparent, 1})) return false;
         ++framesWritten_;
         delay -= part;
     }

@@ -189,6 +189,14 @@ __attribute__((target("avx2"))) inline __m256i stringGlyphRows(const uint8_t* gl
     return rows;
 }
 
+// Glyph values 2 and 3 dropped for one-colour text.
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline __m256i oneColourRows(__m256i rows) {
+    if constexpr (Colors == TextColors::kOne)
+        rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows), _mm256_set1_epi16(0x5555));
+    return rows;
+}
+
 // Whether x wraps past 32767 before the characters after `i` end, so that
 // some of them could come back into the clip columns from the left.
 inline bool laterCharactersWrap(const uint8_t* chars, uint32_t i, uint32_t count, uint32_t gap,
@@ -281,6 +289,14 @@ __attribute__((target("avx2"))) inline AdvanceRange advanceRange(const uint8_t* 
     return {extremeByte(narrowest, false), extremeByte(widest, true)};
 }
 
+// The 16 row words of the glyph of `code`, rows from `glyphs` on, cut by
+// `keep`; its 32 bytes lie in the glyph data.
+__attribute__((target("avx2"))) inline __m256i keptRows(const uint8_t* glyphs, size_t bytesPerGlyph, uint32_t code,
+                                                        __m256i keep) {
+    const size_t at = (size_t{code} - kFirstCode) * bytesPerGlyph;
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at)), keep);
+}
+
 // A string of a font whose every glyph is `advance` columns wide with
 // advance + gap = 8: glyph i fills word i from its first column. Returns
 // false, with nothing stored, for a code below 32 (advance 0).
@@ -292,13 +308,45 @@ __attribute__((target("avx2"))) inline bool packAligned(uint8_t* words, const ui
     const uint8_t* const base = font.glyphs + 2 * firstRow;
     const size_t bytesPerGlyph = font.bytesPerGlyph;
     const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = (size_t{chars[i]} - kFirstCode) * bytesPerGlyph;
-        __m256i rows = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at)), keep);
-        if constexpr (Colors == TextColors::kOne)
-            rows = _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi16(rows, 1), rows), _mm256_set1_epi16(0x5555));
-        storeWord(words, i, rows);
+    for (uint32_t i = 0; i < count; ++i)
+        storeWord(words, i, oneColourRows<Colors>(keptRows(base, bytesPerGlyph, chars[i], keep)));
+    return true;
+}
+
+// A string of a font whose every glyph is `advance` columns wide, `pitch`
+// (advance + gap, 9 to 16) columns apart. Each glyph then starts in a word of
+// its own, one or two words after the previous glyph's: its first word gets
+// its own columns and, when it follows directly, what the previous glyph
+// spilled; otherwise that spill fills the word in between. Returns false,
+// with nothing stored, for a code below 32 (advance 0). Leaves the last
+// spill to the window.
+template <TextColors Colors>
+__attribute__((target("avx2"))) inline bool packFixedPitch(PackWindow& w, const uint8_t* chars, uint32_t count,
+                                                           const StringFont& font, uint32_t advance, uint32_t pitch,
+                                                           uint32_t firstRow) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (chars[i] < kFirstCode) return false;
+    const uint8_t* const base = font.glyphs + 2 * firstRow;
+    const size_t bytesPerGlyph = font.bytesPerGlyph;
+    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
+    uint8_t* const words = w.words;
+    __m256i spill = _mm256_setzero_si256();
+    uint8_t* previousEnd = words;  // the word after the previous glyph's first
+    for (uint32_t i = 0, column = 0; i < count; ++i, column += pitch) {
+        const __m256i rows = oneColourRows<Colors>(keptRows(base, bytesPerGlyph, chars[i], keep));
+        const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[column % 8]));
+        uint8_t* const first = words + size_t{column / 8} * kWordBytes;
+        // The spill in the word after the previous glyph; overwritten below
+        // when that word is this glyph's first.
+        storeWord(previousEnd, 0, spill);
+        const __m256i follows = first == previousEnd ? spill : _mm256_setzero_si256();
+        storeWord(first, 0, _mm256_or_si256(_mm256_mullo_epi16(rows, move), follows));
+        spill = _mm256_mulhi_epu16(rows, move);
+        previousEnd = first + kWordBytes;
     }
+    w.k = static_cast<uint32_t>((previousEnd - words) / kWordBytes);
+    w.current = spill;
+    w.next = _mm256_setzero_si256();
     return true;
 }
 
@@ -386,12 +434,17 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
     const bool safe = 2 * firstRow + kWordBytes <= font.bytesPerGlyph;
     // Every glyph the same width, 8 columns apart, all inside: each glyph
     // is one word.
-    const uint32_t advance = advances.widest;
-    if (safe && advances.narrowest == advance && advance + gap == 8 && advance != 0 && 8 * count <= limit &&
-        count != 0 && packAligned<Colors>(w.words, chars, count, font, advance, firstRow)) {
+    const uint32_t advance = advances.widest, pitch = advance + gap;
+    const bool fixedPitch = safe && advances.narrowest == advance && advance != 0 && advance <= 8 && pitch <= 16 &&
+                            count != 0 && pitch * (count - 1) + advance <= limit;
+    if (fixedPitch && pitch == 8 && packAligned<Colors>(w.words, chars, count, font, advance, firstRow)) {
         w.k = count;
-        w.current = _mm256_setzero_si256();
         const uint32_t end = 8 * (count - 1) + advance;
+        finishPack(w, tile, end);
+        return {true, end};
+    }
+    if (fixedPitch && pitch != 8 && packFixedPitch<Colors>(w, chars, count, font, advance, pitch, firstRow)) {
+        const uint32_t end = pitch * (count - 1) + advance;
         finishPack(w, tile, end);
         return {true, end};
     }

@@ -281,6 +281,11 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
     } cases[] = {
         {"inside", 10, 0, 640, 0, 8, 75},
         {"gap 1", 10, 0, 640, 1, 7, 70},
+        {"pitch 9", 3, 0, 640, 1, 8, 70},
+        {"pitch 11", 7, 0, 640, 5, 6, 50},
+        {"pitch 16", 0, 0, 640, 8, 8, 40},
+        {"pitch 17", 0, 0, 640, 9, 8, 30},
+        {"pitch 9 past the right edge", 0, 0, 500, 1, 8, 70},
         {"last glyph cut by the right edge", 0, 0, 637, 0, 8, 80},
         {"glyphs past the right edge", 600, 0, 639, 3, 5, 40},
         {"right edge at the first glyph", 100, 0, 100, 0, 8, 10},
