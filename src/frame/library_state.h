@@ -1,5 +1,5 @@
-// The one global state record of the library, field by field in the order of
-// the original record. Every entry point reads and writes this record.
+// The one global state record of the library, its fields in a fixed order.
+// Every entry point reads and writes this record.
 #pragma once
 
 #include <cstdint>
