@@ -3,12 +3,9 @@
 // clear line without any output for every malformed input.
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,45 +13,12 @@
 #include "palette_file.h"
 #include "present/png_writer.h"
 #include "qvimage/qvimage_support.h"
+#include "support/golden_files.h"
 
 namespace quorvan::testing {
 namespace {
 
 size_t lineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
-
-// A PNG of any form, for the formats libpng reads.
-struct TestPng {
-    uint32_t width = 0, height = 0;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    int depth = 8;
-    std::vector<uint8_t> rows;  // packed rows as PNG stores them
-    std::vector<png_color> palette;
-    std::vector<uint8_t> alpha;  // tRNS for palettes
-};
-
-bool writeTestPng(const std::string& path, const TestPng& p) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, p.width, p.height, p.depth, p.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), int(p.palette.size()));
-    if (!p.alpha.empty()) png_set_tRNS(png, info, p.alpha.data(), int(p.alpha.size()), nullptr);
-    png_write_info(png, info);
-    const size_t rowBytes = p.rows.size() / p.height;
-    for (uint32_t y = 0; y < p.height; ++y) png_write_row(png, p.rows.data() + y * rowBytes);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
 
 // 64 greys, so that every grey level of a picture matches a known entry.
 qvimage::Palette greyRamp() {
@@ -178,14 +142,14 @@ TEST(QvimageSprite, AnRgbaIconBecomesASpriteWhoseTransparentPixelsAreZero) {
 
 TEST(QvimageSprite, OpaquePixelsOfIndexZeroTakeTheNearestOtherEntry) {
     ScratchFolder dir;
-    TestPng p;
+    PngRows p;
     p.width = 4;
     p.height = 1;
     p.colorType = PNG_COLOR_TYPE_PALETTE;
     p.rows = {0, 1, 2, 3};
     p.palette = {{0, 0, 0}, {200, 0, 0}, {8, 4, 4}, {255, 255, 255}};
     p.alpha = {255, 255, 255, 0};  // index 3 is transparent
-    ASSERT_TRUE(writeTestPng(dir.path("in.png"), p));
+    ASSERT_TRUE(writePngFile(dir.path("in.png"), p));
     const ChildResult r = qvimage({"import", dir.path("in.png"), "--sprite", "-o", dir.path("s.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_NE(r.output.find("1 opaque pixels of colour 0"), std::string::npos) << r.output;
@@ -205,7 +169,7 @@ class QvimageForms : public ::testing::TestWithParam<Form> {};
 
 TEST_P(QvimageForms, AnyFormLibpngReadsIsMatchedToThePalette) {
     const Form& f = GetParam();
-    TestPng p;
+    PngRows p;
     p.width = 4;
     p.height = 2;
     p.colorType = f.colorType;
@@ -239,7 +203,7 @@ TEST_P(QvimageForms, AnyFormLibpngReadsIsMatchedToThePalette) {
         }
     }
     ScratchFolder dir;
-    ASSERT_TRUE(writeTestPng(dir.path("in.png"), p));
+    ASSERT_TRUE(writePngFile(dir.path("in.png"), p));
     writeFileContents(dir.path("grey.pal"), qvimage::encodePalette(greyRamp()));
     const ChildResult r = qvimage({"import", dir.path("in.png"), "--palette", dir.path("grey.pal"), "-o", dir.path("b.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -257,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, QvimageForms,
                          [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 TEST(QvimageForms, AFourBitIndexedPictureKeepsItsIndices) {
-    TestPng p;
+    PngRows p;
     p.width = 3;
     p.height = 1;
     p.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -265,7 +229,7 @@ TEST(QvimageForms, AFourBitIndexedPictureKeepsItsIndices) {
     p.rows = {0x1F, 0x20};  // indices 1, 15, 2
     for (int i = 0; i < 16; ++i) p.palette.push_back({uint8_t(i * 16), uint8_t(i), uint8_t(255 - i)});
     ScratchFolder dir;
-    ASSERT_TRUE(writeTestPng(dir.path("in.png"), p));
+    ASSERT_TRUE(writePngFile(dir.path("in.png"), p));
     const ChildResult r = qvimage({"import", dir.path("in.png"), "-o", dir.path("b.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(blockPixels(fileContents(dir.path("b.bin"))), (std::vector<uint8_t>{1, 15, 2}));
@@ -300,25 +264,25 @@ void makeFixtures(const ScratchFolder& dir) {
     writeFileContents(dir.path("truncated.png"), std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)));
     writeFileContents(dir.path("noend.png"), std::vector<uint8_t>(png.begin(), png.end() - 12));  // IEND cut off
     writeFileContents(dir.path("text.png"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0});
-    TestPng rgb;
+    PngRows rgb;
     rgb.width = 300;
     rgb.height = 300;
     rgb.rows.assign(300 * 300 * 3, 90);
-    writeTestPng(dir.path("rgb.png"), rgb);
-    TestPng big;
+    writePngFile(dir.path("rgb.png"), rgb);
+    PngRows big;
     big.width = 300;
     big.height = 300;
     big.colorType = PNG_COLOR_TYPE_PALETTE;
     big.palette = {{1, 2, 3}, {4, 5, 6}};
     big.rows.assign(300 * 300, 1);
-    writeTestPng(dir.path("big.png"), big);
-    TestPng badIndex;
+    writePngFile(dir.path("big.png"), big);
+    PngRows badIndex;
     badIndex.width = 2;
     badIndex.height = 1;
     badIndex.colorType = PNG_COLOR_TYPE_PALETTE;
     badIndex.palette = {{1, 2, 3}, {4, 5, 6}};
     badIndex.rows = {1, 7};
-    writeTestPng(dir.path("badindex.png"), badIndex);
+    writePngFile(dir.path("badindex.png"), badIndex);
     writeFileContents(dir.path("good.pal"), std::vector<uint8_t>(768, 20));
     std::vector<uint8_t> bright(768, 20);
     bright[3 * 17 + 1] = 64;

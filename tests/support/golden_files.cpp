@@ -72,23 +72,36 @@ bool readPngPicture(const std::string& path, PngPicture& picture, std::string& e
     return true;
 }
 
-bool writeRgbPngFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
-    File file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) return false;
+bool writePngFile(const std::string& path, const PngRows& picture) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        std::fclose(f);
         return false;
     }
-    png_init_io(png, file.f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
+    if (!picture.alpha.empty()) png_set_tRNS(png, info, picture.alpha.data(), int(picture.alpha.size()), nullptr);
+    if (picture.compressionLevel >= 0) png_set_compression_level(png, picture.compressionLevel);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb.data() + static_cast<size_t>(y) * width * 3);
+    const size_t rowBytes = picture.rows.size() / picture.height;
+    for (uint32_t y = 0; y < picture.height; ++y) png_write_row(png, picture.rows.data() + y * rowBytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return std::fclose(f) == 0;
+}
+
+bool writeRgbPngFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+    PngRows picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rows.assign(rgb.begin(), rgb.begin() + static_cast<ptrdiff_t>(size_t{width} * height * 3));
+    return writePngFile(path, picture);
 }
 
 namespace {

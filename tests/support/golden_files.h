@@ -8,6 +8,8 @@
 // change in the diff).
 #pragma once
 
+#include <png.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,20 @@ struct PngPicture {
 
 // Reads a PNG; false with the cause in `error`.
 bool readPngPicture(const std::string& path, PngPicture& picture, std::string& error);
+// A PNG of any form libpng writes: its rows packed as PNG stores them and,
+// for palettes, the PLTE and tRNS entries.
+struct PngRows {
+    uint32_t width = 0, height = 0;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    std::vector<uint8_t> rows;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> alpha;
+    int compressionLevel = -1;  // zlib's level; -1 keeps libpng's default
+};
+
+// Writes `picture` as a PNG file; false when it cannot.
+bool writePngFile(const std::string& path, const PngRows& picture);
 // Writes an RGB picture as PNG.
 bool writeRgbPngFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
 

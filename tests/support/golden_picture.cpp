@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/emulated/scanout.h"
@@ -38,26 +39,15 @@ Compact compact(const emulated::Snapshot& s) {
     return out;
 }
 
-bool writeIndexedPng(const std::string& path, uint32_t width, uint32_t height, const Compact& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, image.palette.data(), static_cast<int>(image.palette.size()));
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, image.indices.data() + size_t{y} * width);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+bool writeIndexedPng(const std::string& path, uint32_t width, uint32_t height, Compact image) {
+    PngRows picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_PALETTE;
+    picture.rows = std::move(image.indices);
+    picture.palette = std::move(image.palette);
+    picture.compressionLevel = 9;
+    return writePngFile(path, picture);
 }
 
 }  // namespace
