@@ -10,14 +10,13 @@
 // two overlapping blocks of the width that fits (8 to 16 bytes: two of 8),
 // rows of up to four blocks are four, all without a loop, and rows below 4
 // bytes go byte by byte. The width class of a sprite is settled once for all
-// its rows.
+// its rows. Rows under 16 bytes are narrow_sprite_rows.h's.
 #include "draw/sprite_rows.h"
 
-#include <cstring>
-
+#include "draw/narrow_sprite_rows.h"
 #include "frame/cpu_features.h"
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_NARROW_SPRITE_ROWS
 #include <immintrin.h>
 #endif
 
@@ -35,48 +34,7 @@ void drawRowsPortable(uint8_t* destination, size_t destinationStride, const uint
         drawRowPortable(destination + r * destinationStride, source + r * sourceStride, count);
 }
 
-#ifdef QUORVAN_X86
-
-// Rows of 1 to 3 bytes: a select per byte, without a branch.
-inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t s = source[i];
-        destination[i] = s != 0 ? s : destination[i];
-    }
-}
-
-// Blocks of 4, 8 and 16 bytes in an SSE2 register. Where the source is 0,
-// OR-ing it into the kept destination changes nothing.
-template <uint32_t Bytes>
-struct SseBlock {
-    static constexpr uint32_t kBytes = Bytes;
-    using Vector = __m128i;
-    __attribute__((target("sse2"))) static Vector load(const uint8_t* p) {
-        if constexpr (Bytes == 16) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        } else if constexpr (Bytes == 8) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        } else {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            return _mm_cvtsi32_si128(static_cast<int>(v));
-        }
-    }
-    __attribute__((target("sse2"))) static void store(uint8_t* p, Vector v) {
-        if constexpr (Bytes == 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        } else if constexpr (Bytes == 8) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-        } else {
-            const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-            std::memcpy(p, &low, 4);
-        }
-    }
-    __attribute__((target("sse2"))) static Vector select(Vector source, Vector destination) {
-        const __m128i transparent = _mm_cmpeq_epi8(source, _mm_setzero_si128());
-        return _mm_or_si128(_mm_and_si128(transparent, destination), source);
-    }
-};
+#ifdef QUORVAN_NARROW_SPRITE_ROWS
 
 struct AvxBlock {
     static constexpr uint32_t kBytes = 32;
@@ -95,8 +53,8 @@ struct AvxBlock {
 // A row of kBytes to 2 * kBytes bytes: one block at its start, one at its
 // end, both loaded before either is stored.
 template <typename Block>
-__attribute__((target("avx2"))) inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source,
-                                                          uint32_t count) {
+__attribute__((target("avx2"))) inline void drawTwoWideBlocks(uint8_t* destination, const uint8_t* source,
+                                                              uint32_t count) {
     const uint32_t last = count - Block::kBytes;
     const auto s0 = Block::load(source), s1 = Block::load(source + last);
     const auto d0 = Block::load(destination), d1 = Block::load(destination + last);
@@ -133,7 +91,7 @@ __attribute__((target("avx2"))) inline void drawBlocks(uint8_t* destination, con
     if (i != count) Block::store(destination + last, Block::select(tailSource, tailDestination));
 }
 
-enum class Rows { kBytes, kTwoBlocks, kFourBlocks, kBlocks };
+enum class Rows { kTwoBlocks, kFourBlocks, kBlocks };
 
 // All rows of one width class. One function per class and form, so that
 // each keeps only the registers it needs; the dispatch jumps to it.
@@ -144,10 +102,8 @@ __attribute__((target("avx2"), noinline)) void drawRowsOf(uint8_t* destination, 
     for (uint32_t r = 0; r < rows; ++r) {
         uint8_t* const to = destination + r * destinationStride;
         const uint8_t* const from = source + r * sourceStride;
-        if constexpr (Kind == Rows::kBytes) {
-            drawFewBytes(to, from, count);
-        } else if constexpr (Kind == Rows::kTwoBlocks) {
-            drawTwoBlocks<Block>(to, from, count);
+        if constexpr (Kind == Rows::kTwoBlocks) {
+            drawTwoWideBlocks<Block>(to, from, count);
         } else if constexpr (Kind == Rows::kFourBlocks) {
             drawFourBlocks<Block>(to, from, count);
         } else {
@@ -158,27 +114,21 @@ __attribute__((target("avx2"), noinline)) void drawRowsOf(uint8_t* destination, 
 
 // The SSE2 form must not execute AVX instructions, so its functions are
 // compiled for SSE2 alone.
-template <Rows Kind, uint32_t Bytes>
+template <Rows Kind>
 __attribute__((target("sse2"), noinline)) void drawRowsSse2Of(uint8_t* destination, size_t destinationStride,
                                                               const uint8_t* source, size_t sourceStride,
                                                               uint32_t count, uint32_t rows) {
-    using Block = SseBlock<Bytes>;
+    using Block = SseBlock<16>;
     for (uint32_t r = 0; r < rows; ++r) {
         uint8_t* const to = destination + r * destinationStride;
         const uint8_t* const from = source + r * sourceStride;
-        if constexpr (Kind == Rows::kBytes) {
-            drawFewBytes(to, from, count);
-        } else if constexpr (Kind == Rows::kTwoBlocks) {
-            const uint32_t last = count - Bytes;
-            const __m128i s0 = Block::load(from), s1 = Block::load(from + last);
-            const __m128i d0 = Block::load(to), d1 = Block::load(to + last);
-            Block::store(to, Block::select(s0, d0));
-            Block::store(to + last, Block::select(s1, d1));
+        if constexpr (Kind == Rows::kTwoBlocks) {
+            drawTwoBlocks<Block>(to, from, count);
         } else {
-            const uint32_t last = count - Bytes;
+            const uint32_t last = count - 16;
             const __m128i tailSource = Block::load(from + last), tailDestination = Block::load(to + last);
             uint32_t i = 0;
-            for (; i + Bytes <= count; i += Bytes)
+            for (; i + 16 <= count; i += 16)
                 Block::store(to + i, Block::select(Block::load(from + i), Block::load(to + i)));
             if (i != count) Block::store(to + last, Block::select(tailSource, tailDestination));
         }
@@ -188,11 +138,8 @@ __attribute__((target("sse2"), noinline)) void drawRowsSse2Of(uint8_t* destinati
 __attribute__((target("sse2"))) void drawRowsSse2(uint8_t* destination, size_t destinationStride,
                                                   const uint8_t* source, size_t sourceStride, uint32_t count,
                                                   uint32_t rows) {
-    SpriteRowsFunction rowsOf = drawRowsSse2Of<Rows::kBytes, 4>;
-    if (count > 32) rowsOf = drawRowsSse2Of<Rows::kBlocks, 16>;
-    else if (count >= 16) rowsOf = drawRowsSse2Of<Rows::kTwoBlocks, 16>;
-    else if (count >= 8) rowsOf = drawRowsSse2Of<Rows::kTwoBlocks, 8>;
-    else if (count >= 4) rowsOf = drawRowsSse2Of<Rows::kTwoBlocks, 4>;
+    if (count < 16) return drawNarrowRows(destination, destinationStride, source, sourceStride, count, rows);
+    SpriteRowsFunction rowsOf = count > 32 ? drawRowsSse2Of<Rows::kBlocks> : drawRowsSse2Of<Rows::kTwoBlocks>;
     rowsOf(destination, destinationStride, source, sourceStride, count, rows);
 }
 
@@ -203,13 +150,11 @@ __attribute__((target("sse2"))) void drawRowSse2(uint8_t* destination, const uin
 __attribute__((target("avx2"))) void drawRowsAvx2(uint8_t* destination, size_t destinationStride,
                                                   const uint8_t* source, size_t sourceStride, uint32_t count,
                                                   uint32_t rows) {
-    SpriteRowsFunction rowsOf = drawRowsOf<Rows::kBytes, AvxBlock>;
+    if (count < 16) return drawNarrowRows(destination, destinationStride, source, sourceStride, count, rows);
+    SpriteRowsFunction rowsOf = drawRowsOf<Rows::kTwoBlocks, SseBlock<16>>;
     if (count > 128) rowsOf = drawRowsOf<Rows::kBlocks, AvxBlock>;
     else if (count > 64) rowsOf = drawRowsOf<Rows::kFourBlocks, AvxBlock>;
     else if (count >= 32) rowsOf = drawRowsOf<Rows::kTwoBlocks, AvxBlock>;
-    else if (count >= 16) rowsOf = drawRowsOf<Rows::kTwoBlocks, SseBlock<16>>;
-    else if (count >= 8) rowsOf = drawRowsOf<Rows::kTwoBlocks, SseBlock<8>>;
-    else if (count >= 4) rowsOf = drawRowsOf<Rows::kTwoBlocks, SseBlock<4>>;
     rowsOf(destination, destinationStride, source, sourceStride, count, rows);
 }
 
@@ -222,7 +167,7 @@ __attribute__((target("avx2"))) void drawRowAvx2(uint8_t* destination, const uin
 std::span<const SpriteRowKernel> kernelTable() {
     static const SpriteRowKernel kernels[] = {
         {"portable", drawRowPortable, drawRowsPortable, true},
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_NARROW_SPRITE_ROWS
         {"sse2", drawRowSse2, drawRowsSse2, cpuHas(CpuFeature::Sse2)},
         {"avx2", drawRowAvx2, drawRowsAvx2, cpuHas(CpuFeature::Avx2)},
 #endif
@@ -233,5 +178,12 @@ std::span<const SpriteRowKernel> kernelTable() {
 }  // namespace
 
 std::span<const SpriteRowKernel> spriteRowKernels() { return kernelTable(); }
+
+void drawSpriteRowsCut(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source, size_t sourceStride,
+                       uint32_t count, uint32_t rows) {
+    const SpriteRowKernel& kernel = spriteRowKernel();
+    video.forEachRow(firstOffset, count, rows, video.bytesPerLine(),
+                     [&](uint64_t row, Run run) { kernel.draw(run.pixels, source + row * sourceStride, run.count); });
+}
 
 }  // namespace quorvan::draw

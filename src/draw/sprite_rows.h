@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "draw/narrow_sprite_rows.h"
 #include "draw/video_memory.h"
 #include "frame/cpu_features.h"
 
@@ -37,23 +38,29 @@ inline const SpriteRowKernel& spriteRowKernel() {
 }
 inline SpriteRowFunction spriteRowFunction() { return spriteRowKernel().draw; }
 
+// The same for rows that may run past the memory's end: each row cut to it.
+void drawSpriteRowsCut(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source, size_t sourceStride,
+                       uint32_t count, uint32_t rows);
+
 // Draws `rows` rows of `count` source bytes, `sourceStride` apart, into
 // `video` from offset `firstOffset`, each row bytesPerLine after the one
 // before (32-bit offsets), every row cut to the memory. When all rows lie
-// wholly inside, one call of the fastest form draws them all.
+// wholly inside, one call of the fastest form draws them all; rows under 16
+// bytes are drawn here, by the code that form would run for them.
 inline void drawSpriteRows(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source,
                            size_t sourceStride, uint32_t count, uint32_t rows) {
     if (count == 0 || rows == 0) return;
     const std::span<uint8_t> bytes = video.bytes();
     const uint64_t stride = video.bytesPerLine();
-    const SpriteRowKernel& kernel = spriteRowKernel();
     // Every row wholly inside (in 64 bits, so no row start wrapped past 4 GB).
     if (uint64_t{firstOffset} + uint64_t{rows - 1} * stride + count <= bytes.size()) {
-        kernel.drawRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
+#ifdef QUORVAN_NARROW_SPRITE_ROWS
+        if (count < 16) return drawNarrowRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
+#endif
+        spriteRowKernel().drawRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
         return;
     }
-    video.forEachRow(firstOffset, count, rows, video.bytesPerLine(),
-                     [&](uint64_t row, Run run) { kernel.draw(run.pixels, source + row * sourceStride, run.count); });
+    drawSpriteRowsCut(video, firstOffset, source, sourceStride, count, rows);
 }
 
 }  // namespace quorvan::draw

@@ -14,12 +14,32 @@
 
 namespace quorvan::draw {
 
+namespace {
+
+// A sprite that lies in the memory it is drawn into, across the rows it
+// writes, is drawn byte by byte: each source byte read when its turn comes,
+// as the plain reading has it, whatever the vector forms read ahead. Rare,
+// so kept out of the common path.
+[[gnu::noinline, gnu::cold]] void drawSpriteByteByByte(const VideoMemory& video, uint32_t destination,
+                                                       const uint8_t* source, size_t sourceStride, uint32_t cols,
+                                                       uint32_t rows) {
+    video.forEachRow(destination, cols, rows, video.bytesPerLine(), [&](uint64_t row, Run run) {
+        const uint8_t* from = source + row * sourceStride;
+        for (uint32_t i = 0; i < run.count; ++i)
+            if (const uint8_t v = from[i]; v != 0) run.pixels[i] = v;
+    });
+}
+
+}  // namespace
+
 ClipRect currentClip() {
     const LibraryState& s = state();
     return {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
 }
 
 void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
+    // Resolved first, while little else is live across the platform call.
+    const VideoMemory video = VideoMemory::current();
     const int32_t w = static_cast<int16_t>(loadLe16(sprite));
     const int32_t h = static_cast<int16_t>(loadLe16(sprite + 2));
 
@@ -36,24 +56,15 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
     // The first destination row is addressed with logicalWidth; later rows are
     // bytesPerLine apart. The value is taken as a 32-bit offset into the
     // selector's memory.
-    VideoMemory video = VideoMemory::current();
     const int64_t first = (int64_t{y} + skipY) * state().logicalWidth + (int64_t{x} + skipX);
     const uint32_t destination = static_cast<uint32_t>(static_cast<uint64_t>(first));
     // The full offset of the first source pixel, so sprites beyond 64 KB work.
     const uint8_t* source = sprite + 4 + static_cast<size_t>(skipY) * static_cast<size_t>(w) + static_cast<size_t>(skipX);
-    // A sprite that lies in the memory it is drawn into, across the rows it
-    // writes, is drawn byte by byte: each source byte read when its turn
-    // comes, as the plain reading has it, whatever the vector forms read
-    // ahead.
     const size_t sourceBytes = (static_cast<size_t>(rows) - 1) * static_cast<size_t>(w) + static_cast<size_t>(cols);
     if (blockMeetsRows(video, destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows),
-                       video.bytesPerLine(), source, sourceBytes)) {
-        video.forEachRow(destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows), video.bytesPerLine(),
-                         [&](uint64_t row, Run run) {
-                             const uint8_t* from = source + row * static_cast<uint64_t>(w);
-                             for (uint32_t i = 0; i < run.count; ++i)
-                                 if (const uint8_t v = from[i]; v != 0) run.pixels[i] = v;
-                         });
+                       video.bytesPerLine(), source, sourceBytes)) [[unlikely]] {
+        drawSpriteByteByByte(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
+                             static_cast<uint32_t>(rows));
         return;
     }
     drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),

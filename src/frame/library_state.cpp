@@ -8,17 +8,15 @@
 
 namespace quorvan {
 
-namespace {
+namespace detail {
 
 LibraryState g_state;
-// Owned here and released only when the module is unloaded, which comes
-// after every exit handler of the client.
 Platform* g_platform = nullptr;
 
-}  // namespace
+}  // namespace detail
 
-LibraryState& state() { return g_state; }
-Platform& platform() { return *g_platform; }
+using detail::g_platform;
+using detail::g_state;
 
 void restartLibrary(std::unique_ptr<Platform> machine) {
     Platform* old = g_platform;

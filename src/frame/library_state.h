@@ -83,8 +83,16 @@ struct LibraryState {
     int16_t cursorMinX, cursorMaxX, cursorMinY, cursorMaxY;
 };
 
-// The state and the platform of the loaded library.
-LibraryState& state();
-Platform& platform();
+namespace detail {
+extern LibraryState g_state;
+// Owned by the library and released only when the module is unloaded, which
+// comes after every exit handler of the client.
+extern Platform* g_platform;
+}  // namespace detail
+
+// The state and the platform of the loaded library. Inline: every entry
+// point asks for them, the small drawing calls several times.
+inline LibraryState& state() { return detail::g_state; }
+inline Platform& platform() { return *detail::g_platform; }
 
 }  // namespace quorvan

@@ -25,6 +25,37 @@ TEST(DpmiHost, DosBlocksAreDistinctRealModeSegments) {
     EXPECT_FALSE(pc.dpmiAllocateDosMemory(0).ok);
 }
 
+// Drawing calls resolve the video selector every time and the host keeps the
+// last answer; each change of a descriptor or of the address space must show
+// at the very next resolution.
+TEST(DpmiHost, EveryChangeOfASelectorShowsAtTheNextResolution) {
+    EmulatedPc pc(testing::quietConfig());
+    DosBlock block = pc.dpmiAllocateDosMemory(0x10);
+    ASSERT_TRUE(block.ok);
+    uint8_t* const conventional = pc.memory().conventional.data();
+    const uint16_t selector = pc.allocSelector(block.selector);
+    ASSERT_NE(selector, 0);
+    EXPECT_EQ(pc.resolveSelector(selector).data(), conventional + (uint32_t{block.segment} << 4));
+
+    pc.setSelectorBase(selector, 0x2000);
+    EXPECT_EQ(pc.resolveSelector(selector).data(), conventional + 0x2000);
+    ASSERT_TRUE(pc.dpmiSetSegmentLimit(selector, 15));
+    EXPECT_EQ(pc.resolveSelector(selector).size(), 16u);
+
+    // A linear range added where the base already pointed.
+    uint8_t client[64] = {};
+    const uint16_t clientSelector = pc.dpmi().selectorForClientMemory(client, sizeof client);
+    ASSERT_NE(clientSelector, 0);
+    const uint32_t clientBase = pc.dpmi().descriptors().find(clientSelector)->base;
+    pc.setSelectorBase(selector, clientBase + 8);
+    EXPECT_EQ(pc.resolveSelector(selector).data(), client + 8);
+    EXPECT_EQ(pc.resolveSelector(selector).size(), 16u);
+
+    ASSERT_TRUE(pc.dpmi().freeDescriptor(selector));
+    EXPECT_TRUE(pc.resolveSelector(selector).empty());
+    EXPECT_EQ(pc.resolveSelector(clientSelector).data(), client);
+}
+
 TEST(DpmiHost, MappingsOutsideVideoMemoryFail) {
     EmulatedPc pc(testing::quietConfig());
     struct Case {

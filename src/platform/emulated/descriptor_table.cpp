@@ -28,6 +28,7 @@ uint16_t DescriptorTable::allocate(uint16_t count) {
         entries_.resize(runStart + count);
         inUse_.resize(runStart + count, false);
     }
+    ++version_;
     for (size_t i = runStart; i < runStart + count; ++i) {
         entries_[i] = {};
         inUse_[i] = true;
@@ -39,6 +40,7 @@ bool DescriptorTable::free(uint16_t selector) {
     std::optional<size_t> i = indexOf(selector);
     if (!i) return false;
     inUse_[*i] = false;
+    ++version_;
     return true;
 }
 
@@ -53,6 +55,7 @@ bool DescriptorTable::setBase(uint16_t selector, uint32_t base) {
     std::optional<size_t> i = indexOf(selector);
     if (!i) return false;
     entries_[*i].base = base;
+    ++version_;
     return true;
 }
 
@@ -60,6 +63,7 @@ bool DescriptorTable::setLimit(uint16_t selector, uint32_t limit) {
     std::optional<size_t> i = indexOf(selector);
     if (!i) return false;
     entries_[*i].limit = limit >= 0x100000 ? (limit | 0xFFF) : limit;
+    ++version_;
     return true;
 }
 

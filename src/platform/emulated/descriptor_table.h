@@ -29,11 +29,15 @@ public:
     std::optional<Descriptor> find(uint16_t selector) const;
     // The same without a copy, for the per-call selector resolution.
     const Descriptor* lookup(uint16_t selector) const;
+    // Changes whenever a selector is allocated or freed or gets a new base
+    // or limit, so a resolution remembered under one version still holds.
+    uint64_t version() const { return version_; }
 
 private:
     std::optional<size_t> indexOf(uint16_t selector) const;
     std::vector<Descriptor> entries_;  // entry i has selector ((i + 1) << 3) | 7
     std::vector<bool> inUse_;          // beside entries_: false once freed
+    uint64_t version_ = 0;
 };
 
 }  // namespace quorvan::emulated

@@ -117,10 +117,11 @@ uint16_t DpmiHost::selectorForClientMemory(void* memory, uint32_t size) {
     return selector;
 }
 
-std::span<uint8_t> DpmiHost::resolve(uint16_t selector) const {
+std::span<uint8_t> DpmiHost::resolveAndKeep(uint16_t selector) const {
     const Descriptor* d = descriptors_.lookup(selector);
-    if (!d) return {};
-    return linear_.resolve(d->base, uint64_t{d->limit} + 1);
+    const std::span<uint8_t> bytes = d ? linear_.resolve(d->base, uint64_t{d->limit} + 1) : std::span<uint8_t>{};
+    resolved_ = {selector, descriptors_.version() + linear_.version(), bytes};
+    return bytes;
 }
 
 }  // namespace quorvan::emulated

@@ -41,7 +41,14 @@ public:
     // that covers exactly that memory, or 0 when none can be made.
     uint16_t selectorForClientMemory(void* memory, uint32_t size);
 
-    std::span<uint8_t> resolve(uint16_t selector) const;
+    // The memory a selector covers. Every drawing call asks, so the last
+    // answer is kept while no descriptor and no linear range has changed
+    // (both versions only grow, so their sum changes with either).
+    std::span<uint8_t> resolve(uint16_t selector) const {
+        if (selector == resolved_.selector && descriptors_.version() + linear_.version() == resolved_.version)
+            return resolved_.bytes;
+        return resolveAndKeep(selector);
+    }
     DescriptorTable& descriptors() { return descriptors_; }
     const DescriptorTable& descriptors() const { return descriptors_; }
 
@@ -66,6 +73,8 @@ public:
     }
 
 private:
+    std::span<uint8_t> resolveAndKeep(uint16_t selector) const;
+
     // Conventional memory handed out by 0100h: from segment 1000h up to the
     // 640 KB line, never given back.
     static constexpr uint16_t kArenaStart = 0x1000;
@@ -84,6 +93,12 @@ private:
     std::map<uint16_t, uint16_t> segmentSelectors_;  // segment -> selector
     bool interruptsEnabled_ = true;
     bool strict_ = false;
+    struct Resolved {
+        uint16_t selector = 0;  // never a valid selector: the LDT bits are clear
+        uint64_t version = 0;
+        std::span<uint8_t> bytes;
+    };
+    mutable Resolved resolved_;
 };
 
 }  // namespace quorvan::emulated

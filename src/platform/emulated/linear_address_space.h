@@ -22,6 +22,9 @@ public:
     // Up to `length` bytes from `linear`, cut where the backing range ends.
     std::span<uint8_t> resolve(uint32_t linear, uint64_t length) const;
 
+    // Changes whenever a range is added.
+    uint64_t version() const { return ranges_.size(); }
+
 private:
     struct Range {
         uint32_t linear;

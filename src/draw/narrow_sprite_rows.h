@@ -1,0 +1,105 @@
+// Sprite rows of fewer than 16 bytes in SSE2 registers, which every x86-64
+// processor has. Small sprites (a cursor, a bullet, a clipped corner) are
+// drawn by this code straight from the drawing call, without the dispatch
+// to a vector form; the SSE2 and AVX2 forms run the same code for these
+// widths.
+//
+// A row of 4 to 15 bytes is two blocks of 4 or 8 bytes, one at its start and
+// one ending at its end, both loaded before either is stored, so the overlap
+// is blended from the bytes as they were. Rows below 4 bytes go byte by byte.
+#pragma once
+
+#if defined(__SSE2__)
+#define QUORVAN_NARROW_SPRITE_ROWS 1
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvan::draw {
+
+// A block of 4, 8 or 16 bytes in an SSE2 register. Where the source is 0,
+// OR-ing it into the kept destination changes nothing.
+template <uint32_t Bytes>
+struct SseBlock {
+    static constexpr uint32_t kBytes = Bytes;
+    using Vector = __m128i;
+    static Vector load(const uint8_t* p) {
+        if constexpr (Bytes == 16) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else if constexpr (Bytes == 8) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        } else {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return _mm_cvtsi32_si128(static_cast<int>(v));
+        }
+    }
+    static void store(uint8_t* p, Vector v) {
+        if constexpr (Bytes == 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        } else if constexpr (Bytes == 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+        } else {
+            const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+            std::memcpy(p, &low, 4);
+        }
+    }
+    static Vector select(Vector source, Vector destination) {
+        const __m128i transparent = _mm_cmpeq_epi8(source, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(transparent, destination), source);
+    }
+};
+
+// A row of 1 to 3 bytes: a select per byte, without a branch.
+inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t s = source[i];
+        destination[i] = s != 0 ? s : destination[i];
+    }
+}
+
+// A row of kBytes to 2 * kBytes bytes as two overlapping blocks.
+template <typename Block>
+inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
+    const uint32_t last = count - Block::kBytes;
+    const auto s0 = Block::load(source), s1 = Block::load(source + last);
+    const auto d0 = Block::load(destination), d1 = Block::load(destination + last);
+    Block::store(destination, Block::select(s0, d0));
+    Block::store(destination + last, Block::select(s1, d1));
+}
+
+template <uint32_t Bytes>
+inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, const uint8_t* source,
+                             size_t sourceStride, uint32_t count, uint32_t rows) {
+    using Block = SseBlock<Bytes>;
+    if constexpr (Bytes == 1) {
+        for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride)
+            drawFewBytes(destination, source, count);
+    } else if (count == Bytes) {
+        // Rows of exactly one block, as sprites 4 or 8 pixels wide have.
+        for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride)
+            Block::store(destination, Block::select(Block::load(source), Block::load(destination)));
+    } else {
+        for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride)
+            drawTwoBlocks<Block>(destination, source, count);
+    }
+}
+
+// `rows` rows of `count` bytes, 1 to 15, top to bottom.
+inline void drawNarrowRows(uint8_t* destination, size_t destinationStride, const uint8_t* source,
+                           size_t sourceStride, uint32_t count, uint32_t rows) {
+    if (count >= 8) {
+        drawNarrowRowsOf<8>(destination, destinationStride, source, sourceStride, count, rows);
+    } else if (count >= 4) {
+        drawNarrowRowsOf<4>(destination, destinationStride, source, sourceStride, count, rows);
+    } else {
+        drawNarrowRowsOf<1>(destination, destinationStride, source, sourceStride, count, rows);
+    }
+}
+
+}  // namespace quorvan::draw
+
+#endif
