@@ -151,23 +151,45 @@ __attribute__((target("avx2"))) inline void storeWord(uint8_t* words, uint32_t k
 }
 
 // Tables for packing from the characters: the 16-bit lanes that keep the
-// first c columns, and the factors 4^w that move a glyph's words w columns
-// on: the low 16 bits of the product are the part within the word, the high
-// 16 bits the part that spills into the next.
+// first c columns.
 struct StringTables {
     uint16_t keep[9][16];
-    uint16_t move[8][16];
 };
 
 constexpr StringTables makeStringTables() {
     StringTables t{};
     for (uint32_t c = 0; c <= 8; ++c)
         for (uint32_t lane = 0; lane < 16; ++lane) t.keep[c][lane] = static_cast<uint16_t>((1u << (2 * c)) - 1);
-    for (uint32_t column = 0; column < 8; ++column)
-        for (uint32_t lane = 0; lane < 16; ++lane) t.move[column][lane] = static_cast<uint16_t>(1u << (2 * column));
     return t;
 }
 alignas(32) constexpr StringTables kStringTables = makeStringTables();
+
+// Shift counts that move a glyph's 16-bit row words w columns on: left by
+// 2 w for the part within the word, right by 16 - 2 w for the part that
+// spills into the next (none for w = 0; 16-bit lanes shifted by 16 or more
+// become 0).
+struct MoveCounts {
+    alignas(16) uint64_t within[8][2];
+    alignas(16) uint64_t spill[8][2];
+};
+
+constexpr MoveCounts makeMoveCounts() {
+    MoveCounts t{};
+    for (uint32_t w = 0; w < 8; ++w) {
+        t.within[w][0] = 2 * w;
+        t.spill[w][0] = 16 - 2 * w;
+    }
+    return t;
+}
+constexpr MoveCounts kMoveCounts = makeMoveCounts();
+
+__attribute__((target("avx2"))) inline __m256i movedWithin(__m256i rows, uint32_t columns) {
+    return _mm256_sll_epi16(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveCounts.within[columns])));
+}
+
+__attribute__((target("avx2"))) inline __m256i movedSpill(__m256i rows, uint32_t columns) {
+    return _mm256_srl_epi16(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveCounts.spill[columns])));
+}
 
 // The 16 row words of the glyph that starts `at` bytes into the glyph
 // data (rows firstRow on), cut to `columns` (at most 8) columns.
@@ -235,9 +257,8 @@ __attribute__((target("avx2"))) inline void packGlyphRows(PackWindow& w, __m256i
         w.next = _mm256_setzero_si256();
         w.k = glyphWord;
     }
-    const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[within]));
-    w.current = _mm256_or_si256(w.current, _mm256_mullo_epi16(rows, move));
-    w.next = _mm256_or_si256(w.next, _mm256_mulhi_epu16(rows, move));
+    w.current = _mm256_or_si256(w.current, movedWithin(rows, within));
+    w.next = _mm256_or_si256(w.next, movedSpill(rows, within));
 }
 
 // Stores the last words and transposes the groups of a span of `width`
@@ -297,14 +318,21 @@ __attribute__((target("avx2"))) inline __m256i keptRows(const uint8_t* glyphs, s
     return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at)), keep);
 }
 
+// Whether no character is below 32 (those have no glyph and advance 0).
+// Without an early exit, so that the compiler can test many at a time.
+__attribute__((target("avx2"))) inline bool allPrintable(const uint8_t* chars, uint32_t count) {
+    uint8_t lowest = 0xFF;
+    for (uint32_t i = 0; i < count; ++i) lowest = chars[i] < lowest ? chars[i] : lowest;
+    return lowest >= kFirstCode;
+}
+
 // A string of a font whose every glyph is `advance` columns wide with
 // advance + gap = 8: glyph i fills word i from its first column. Returns
 // false, with nothing stored, for a code below 32 (advance 0).
 template <TextColors Colors>
 __attribute__((target("avx2"))) inline bool packAligned(uint8_t* words, const uint8_t* chars, uint32_t count,
                                                         const StringFont& font, uint32_t advance, uint32_t firstRow) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (chars[i] < kFirstCode) return false;
+    if (!allPrintable(chars, count)) return false;
     const uint8_t* const base = font.glyphs + 2 * firstRow;
     const size_t bytesPerGlyph = font.bytesPerGlyph;
     const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
@@ -324,8 +352,7 @@ template <TextColors Colors>
 __attribute__((target("avx2"))) inline bool packFixedPitch(PackWindow& w, const uint8_t* chars, uint32_t count,
                                                            const StringFont& font, uint32_t advance, uint32_t pitch,
                                                            uint32_t firstRow) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (chars[i] < kFirstCode) return false;
+    if (!allPrintable(chars, count)) return false;
     const uint8_t* const base = font.glyphs + 2 * firstRow;
     const size_t bytesPerGlyph = font.bytesPerGlyph;
     const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.keep[advance]));
@@ -334,14 +361,17 @@ __attribute__((target("avx2"))) inline bool packFixedPitch(PackWindow& w, const 
     uint8_t* previousEnd = words;  // the word after the previous glyph's first
     for (uint32_t i = 0, column = 0; i < count; ++i, column += pitch) {
         const __m256i rows = oneColourRows<Colors>(keptRows(base, bytesPerGlyph, chars[i], keep));
-        const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[column % 8]));
         uint8_t* const first = words + size_t{column / 8} * kWordBytes;
-        // The spill in the word after the previous glyph; overwritten below
-        // when that word is this glyph's first.
-        storeWord(previousEnd, 0, spill);
-        const __m256i follows = first == previousEnd ? spill : _mm256_setzero_si256();
-        storeWord(first, 0, _mm256_or_si256(_mm256_mullo_epi16(rows, move), follows));
-        spill = _mm256_mulhi_epu16(rows, move);
+        // The previous glyph's spill goes into this glyph's first word, or
+        // alone into the word between them. Which it is repeats with the
+        // pitch, so the branch is well predicted.
+        __m256i follows = spill;
+        if (first != previousEnd) {
+            storeWord(previousEnd, 0, spill);
+            follows = _mm256_setzero_si256();
+        }
+        storeWord(first, 0, _mm256_or_si256(movedWithin(rows, column % 8), follows));
+        spill = movedSpill(rows, column % 8);
         previousEnd = first + kWordBytes;
     }
     w.k = static_cast<uint32_t>((previousEnd - words) / kWordBytes);
@@ -407,9 +437,8 @@ __attribute__((target("avx2"))) inline StringRun packRun(PackWindow& w, const ui
                 next = _mm256_setzero_si256();
                 slot = glyphSlot;
             }
-            const __m256i move = _mm256_load_si256(reinterpret_cast<const __m256i*>(kStringTables.move[column % 8]));
-            current = _mm256_or_si256(current, _mm256_mullo_epi16(rows, move));
-            next = _mm256_or_si256(next, _mm256_mulhi_epu16(rows, move));
+            current = _mm256_or_si256(current, movedWithin(rows, column % 8));
+            next = _mm256_or_si256(next, movedSpill(rows, column % 8));
             end = after;
         }
         column = after + gap;
