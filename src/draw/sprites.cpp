@@ -4,6 +4,8 @@
 // that fall inside the clip rectangle, then each destination row cut to the
 // memory behind the video selector. Inside the loop only the select between
 // source and screen bytes remains, done by the fastest row form the CPU has.
+#include <algorithm>
+
 #include "draw/block_overlap.h"
 #include "draw/sprite_drawing.h"
 #include "draw/sprite_rows.h"
@@ -43,21 +45,20 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
     const int32_t w = static_cast<int16_t>(loadLe16(sprite));
     const int32_t h = static_cast<int16_t>(loadLe16(sprite + 2));
 
-    // Sprite columns skipX..lastX and rows skipY..lastY lie inside the clip
-    // rectangle (32-bit sums, so nothing wraps).
-    const int32_t skipX = x < clip.x1 ? int32_t{clip.x1} - x : 0;
-    const int32_t skipY = y < clip.y1 ? int32_t{clip.y1} - y : 0;
-    const int32_t lastX = int32_t{x} + w >= clip.x2 ? int32_t{clip.x2} - x - 1 : w - 1;
-    const int32_t lastY = int32_t{y} + h >= clip.y2 ? int32_t{clip.y2} - y - 1 : h - 1;
-    const int32_t cols = lastX - skipX + 1;
-    const int32_t rows = lastY - skipY + 1;
-    if (cols < 1 || rows < 1) return;
+    // Screen columns left..right - 1 and lines top..bottom - 1 are those of
+    // the sprite inside the clip rectangle (32-bit sums, so nothing wraps);
+    // skipX and skipY sprite columns and rows lie before them.
+    const int32_t left = std::max<int32_t>(x, clip.x1), right = std::min<int32_t>(int32_t{x} + w, clip.x2);
+    const int32_t top = std::max<int32_t>(y, clip.y1), bottom = std::min<int32_t>(int32_t{y} + h, clip.y2);
+    if (right <= left || bottom <= top) return;
+    const int32_t cols = right - left, rows = bottom - top;
+    const int32_t skipX = left - x, skipY = top - y;
 
     // The first destination row is addressed with logicalWidth; later rows are
     // bytesPerLine apart. The value is taken as a 32-bit offset into the
-    // selector's memory.
-    const int64_t first = (int64_t{y} + skipY) * state().logicalWidth + (int64_t{x} + skipX);
-    const uint32_t destination = static_cast<uint32_t>(static_cast<uint64_t>(first));
+    // selector's memory: the product and the sum modulo 2^32.
+    const uint32_t destination = static_cast<uint32_t>(top) * static_cast<uint32_t>(int32_t{state().logicalWidth}) +
+                                 static_cast<uint32_t>(left);
     // The full offset of the first source pixel, so sprites beyond 64 KB work.
     const uint8_t* source = sprite + 4 + static_cast<size_t>(skipY) * static_cast<size_t>(w) + static_cast<size_t>(skipX);
     const size_t sourceBytes = (static_cast<size_t>(rows) - 1) * static_cast<size_t>(w) + static_cast<size_t>(cols);
