@@ -53,7 +53,7 @@ struct SseBlock {
     }
 };
 
-// A row of 1 to 3 bytes: a select per byte, without a branch.
+// A row of 1 to 3 bytes: a select per byte.
 inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t s = source[i];
