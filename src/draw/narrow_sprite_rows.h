@@ -16,7 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "frame/small_blocks.h"
 
 namespace quorvan::draw {
 
@@ -26,27 +27,8 @@ template <uint32_t Bytes>
 struct SseBlock {
     static constexpr uint32_t kBytes = Bytes;
     using Vector = __m128i;
-    static Vector load(const uint8_t* p) {
-        if constexpr (Bytes == 16) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        } else if constexpr (Bytes == 8) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        } else {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            return _mm_cvtsi32_si128(static_cast<int>(v));
-        }
-    }
-    static void store(uint8_t* p, Vector v) {
-        if constexpr (Bytes == 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        } else if constexpr (Bytes == 8) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-        } else {
-            const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-            std::memcpy(p, &low, 4);
-        }
-    }
+    static Vector load(const uint8_t* p) { return loadBlock<Bytes>(p); }
+    static void store(uint8_t* p, Vector v) { storeBlock<Bytes>(p, v); }
     static Vector select(Vector source, Vector destination) {
         const __m128i transparent = _mm_cmpeq_epi8(source, _mm_setzero_si128());
         return _mm_or_si128(_mm_and_si128(transparent, destination), source);

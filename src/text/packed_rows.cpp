@@ -10,6 +10,7 @@
 
 #include "frame/cpu_features.h"
 #include "frame/int16.h"
+#include "frame/small_blocks.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
 
@@ -555,28 +556,6 @@ __attribute__((target("avx2"))) inline __m128i blendCodes(__m128i codes, __m128i
     return _mm_blendv_epi8(colors, destination, _mm_cmpeq_epi8(codes, _mm_setzero_si128()));
 }
 
-// A block of 4, 8 or 16 bytes in the low bytes of a vector register.
-template <uint32_t Bytes>
-__attribute__((target("avx2"))) inline __m128i loadSmall(const uint8_t* p) {
-    if constexpr (Bytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if constexpr (Bytes == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtsi32_si128(static_cast<int>(v));
-}
-
-template <uint32_t Bytes>
-__attribute__((target("avx2"))) inline void storeSmall(uint8_t* p, __m128i v) {
-    if constexpr (Bytes == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else if constexpr (Bytes == 8) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    } else {
-        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-        std::memcpy(p, &low, 4);
-    }
-}
-
 // Rows of 4 to 31 pixels: a block of the widest size that fits at the start
 // and one at the end, both loaded before either is stored.
 template <uint32_t Bytes>
@@ -585,9 +564,9 @@ __attribute__((target("avx2"))) inline void blendTwoSmallBlocks(uint8_t* destina
     const uint32_t last = count - Bytes;
     const __m128i first = _mm256_castsi256_si128(codes32(packedBits(row, 0)));
     const __m128i second = _mm256_castsi256_si128(codes32(packedBits(row, last)));
-    const __m128i d0 = loadSmall<Bytes>(destination), d1 = loadSmall<Bytes>(destination + last);
-    storeSmall<Bytes>(destination, blendCodes(first, d0, palette));
-    storeSmall<Bytes>(destination + last, blendCodes(second, d1, palette));
+    const __m128i d0 = loadBlock<Bytes>(destination), d1 = loadBlock<Bytes>(destination + last);
+    storeBlock<Bytes>(destination, blendCodes(first, d0, palette));
+    storeBlock<Bytes>(destination + last, blendCodes(second, d1, palette));
 }
 
 // A row of at least 32 pixels.
