@@ -288,17 +288,27 @@ async function demoCursor(browser, server) {
     }
     return seen > 0;
   };
-  // Sends the move until the program has shown something at p (the first
-  // move may come before the demo has found its mouse driver).
+  // Sends the move until the program shows the cursor at p, as cursorAt
+  // has it (the first move may come before the demo has found its mouse
+  // driver). The move goes through p + 1 first, and a frame may show the
+  // cursor there before the last move arrives, so waiting for anything at
+  // all near p is not enough.
   const moveTo = async (p) => {
     for (let attempt = 0; attempt < 8; ++attempt) {
       await page.mouse.move(...at([p[0] + 1, p[1]]));
       await page.mouse.move(...at(p));
-      const shown = await page.waitForFunction((x, y, w, h, face) => {
-        const d = document.getElementById("monitor").getContext("2d").getImageData(x, y, w, h).data;
-        for (let i = 0; i < d.length; i += 4) if (`${d[i]},${d[i + 1]},${d[i + 2]}` !== face) return true;
-        return false;
-      }, { timeout: 250, polling: 10 }, p[0], p[1], 11, 16, face).then(() => true, () => false);
+      const shown = await page.waitForFunction((x, y, around, face) => {
+        const w = around[1] - around[0], h = around[3] - around[2];
+        const d = document.getElementById("monitor").getContext("2d").getImageData(x + around[0], y + around[2], w, h).data;
+        let seen = 0;
+        for (let i = 0; i < d.length; i += 4) {
+          if (`${d[i]},${d[i + 1]},${d[i + 2]}` === face) continue;
+          const dx = (i / 4) % w + around[0], dy = Math.floor(i / 4 / w) + around[2];
+          if (dx < 0 || dy < 0 || dx > 10 || dy > 15) return false;
+          ++seen;
+        }
+        return seen > 0;
+      }, { timeout: 250, polling: 10 }, p[0], p[1], around, face).then(() => true, () => false);
       if (shown) return canvasOf(page);
     }
     return canvasOf(page);
