@@ -51,7 +51,9 @@ struct AvxBlock {
 };
 
 // A row of kBytes to 2 * kBytes bytes: one block at its start, one at its
-// end, both loaded before either is stored.
+// end, both loaded before either is stored. drawTwoBlocks of
+// narrow_sprite_rows.h compiled for AVX2: a function without that target
+// cannot pass 32-byte blocks.
 template <typename Block>
 __attribute__((target("avx2"))) inline void drawTwoWideBlocks(uint8_t* destination, const uint8_t* source,
                                                               uint32_t count) {
@@ -180,10 +182,9 @@ std::span<const SpriteRowKernel> kernelTable() {
 std::span<const SpriteRowKernel> spriteRowKernels() { return kernelTable(); }
 
 void drawSpriteRowsCut(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source, size_t sourceStride,
-                       uint32_t count, uint32_t rows) {
-    const SpriteRowKernel& kernel = spriteRowKernel();
+                       uint32_t count, uint32_t rows, SpriteRowFunction draw) {
     video.forEachRow(firstOffset, count, rows, video.bytesPerLine(),
-                     [&](uint64_t row, Run run) { kernel.draw(run.pixels, source + row * sourceStride, run.count); });
+                     [&](uint64_t row, Run run) { draw(run.pixels, source + row * sourceStride, run.count); });
 }
 
 }  // namespace quorvan::draw

@@ -38,9 +38,9 @@ inline const SpriteRowKernel& spriteRowKernel() {
 }
 inline SpriteRowFunction spriteRowFunction() { return spriteRowKernel().draw; }
 
-// The same for rows that may run past the memory's end: each row cut to it.
+// The same row by row, each row cut to the memory and drawn by `draw`.
 void drawSpriteRowsCut(const VideoMemory& video, uint32_t firstOffset, const uint8_t* source, size_t sourceStride,
-                       uint32_t count, uint32_t rows);
+                       uint32_t count, uint32_t rows, SpriteRowFunction draw);
 
 // Draws `rows` rows of `count` source bytes, `sourceStride` apart, into
 // `video` from offset `firstOffset`, each row bytesPerLine after the one
@@ -60,7 +60,7 @@ inline void drawSpriteRows(const VideoMemory& video, uint32_t firstOffset, const
         spriteRowKernel().drawRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
         return;
     }
-    drawSpriteRowsCut(video, firstOffset, source, sourceStride, count, rows);
+    drawSpriteRowsCut(video, firstOffset, source, sourceStride, count, rows, spriteRowFunction());
 }
 
 }  // namespace quorvan::draw

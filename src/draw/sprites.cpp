@@ -16,24 +16,6 @@
 
 namespace quorvan::draw {
 
-namespace {
-
-// A sprite that lies in the memory it is drawn into, across the rows it
-// writes, is drawn byte by byte: each source byte read when its turn comes,
-// as the plain reading has it, whatever the vector forms read ahead. Rare,
-// so kept out of the common path.
-[[gnu::noinline, gnu::cold]] void drawSpriteByteByByte(const VideoMemory& video, uint32_t destination,
-                                                       const uint8_t* source, size_t sourceStride, uint32_t cols,
-                                                       uint32_t rows) {
-    video.forEachRow(destination, cols, rows, video.bytesPerLine(), [&](uint64_t row, Run run) {
-        const uint8_t* from = source + row * sourceStride;
-        for (uint32_t i = 0; i < run.count; ++i)
-            if (const uint8_t v = from[i]; v != 0) run.pixels[i] = v;
-    });
-}
-
-}  // namespace
-
 ClipRect currentClip() {
     const LibraryState& s = state();
     return {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
@@ -64,8 +46,12 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
     const size_t sourceBytes = (static_cast<size_t>(rows) - 1) * static_cast<size_t>(w) + static_cast<size_t>(cols);
     if (blockMeetsRows(video, destination, static_cast<uint32_t>(cols), static_cast<uint32_t>(rows),
                        video.bytesPerLine(), source, sourceBytes)) [[unlikely]] {
-        drawSpriteByteByByte(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
-                             static_cast<uint32_t>(rows));
+        // A sprite that lies in the memory it is drawn into, across the rows
+        // it writes, is drawn by the portable loop: each source byte read
+        // when its turn comes, as the plain reading has it, whatever the
+        // vector forms read ahead.
+        drawSpriteRowsCut(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
+                          static_cast<uint32_t>(rows), spriteRowKernels()[0].draw);
         return;
     }
     drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
