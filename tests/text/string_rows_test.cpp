@@ -135,26 +135,6 @@ struct Kernels {
     }
 };
 
-// The packed forms, and each that packs from the characters once more
-// without that, so that its packing of placed glyphs is compared as well.
-const std::vector<text::PackedRowKernel>& packedForms() {
-    static const std::vector<text::PackedRowKernel> forms = [] {
-        std::vector<text::PackedRowKernel> all;
-        for (const text::PackedRowKernel& packed : text::packedRowKernels()) {
-            if (!packed.supported) continue;
-            all.push_back(packed);
-            if (packed.stringThree) {
-                text::PackedRowKernel placedOnly = packed;
-                placedOnly.name = packed.name == std::string("avx2") ? "avx2 (placed glyphs)" : "(placed glyphs)";
-                placedOnly.stringThree = placedOnly.stringOne = nullptr;
-                all.push_back(placedOnly);
-            }
-        }
-        return all;
-    }();
-    return forms;
-}
-
 // Every supported pair of spread and blend forms without packed rows, and
 // every packed form with the fastest pair.
 std::vector<Kernels> supportedKernels() {
@@ -162,8 +142,8 @@ std::vector<Kernels> supportedKernels() {
     for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
         for (const text::RowBlendKernel& blend : text::rowBlendKernels())
             if (spread.supported && blend.supported) all.push_back({nullptr, &spread, &blend});
-    for (const text::PackedRowKernel& packed : packedForms())
-        all.push_back({&packed, all.back().spread, all.back().blend});
+    for (const text::PackedRowKernel& packed : text::packedRowKernels())
+        if (packed.supported) all.push_back({&packed, all.back().spread, all.back().blend});
     return all;
 }
 
