@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 #include "frame/int16.h"
 #include "text/glyph_renderer.h"
 
