@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "frame/int16.h"
+#include "base/little_endian.h"
 #include "text/glyph_renderer.h"
 
 #ifdef QUORVAN_X86
