@@ -45,14 +45,15 @@ struct StringRun {
     uint32_t end;     // the end of the last glyph packed, 0 for none
 };
 
-// Hands each glyph, from column 0 and each next one advance + gap further,
-// to packer.put(code, columns, column) while it lies wholly left of `limit`
-// columns and draws at most 8 of them. Narrow: no advance of the font is
-// above 8, so that no character needs that test.
+// Hands each glyph from character `i` on, the first at `column` and each
+// next one advance + gap further, to packer.put(code, columns, column, 0)
+// while it lies wholly left of `limit` columns and draws at most 8 of them.
+// Narrow: no advance of the font is above 8, so that no character needs
+// that test.
 template <bool Narrow, class Packer>
-[[gnu::always_inline]] inline StringRun walkString(Packer& packer, const uint8_t* chars, uint32_t count,
-                                                   uint32_t gap, const uint8_t* advances, uint32_t limit) {
-    uint32_t i = 0, column = 0, end = 0;
+[[gnu::always_inline]] inline StringRun walkString(Packer& packer, const uint8_t* chars, uint32_t i, uint32_t count,
+                                                   uint32_t column, uint32_t end, uint32_t gap,
+                                                   const uint8_t* advances, uint32_t limit) {
     for (; i < count; ++i) {
         const uint32_t code = chars[i];
         const uint32_t a = advanceOfCode(advances, code);
@@ -61,7 +62,7 @@ template <bool Narrow, class Packer>
         // Codes below 32 have advance 0 and, like every glyph of advance 0,
         // draw nothing.
         if (a != 0) [[likely]] {
-            packer.put(code, a, column);
+            packer.put(code, a, column, 0);
             end = after;
         }
         column = after + gap;
@@ -69,39 +70,61 @@ template <bool Narrow, class Packer>
     return {i, column, end};
 }
 
-// Whether x wraps past 32767 before the characters after `i` end, so that
-// some of them could come back into the clip columns from the left.
-inline bool laterCharactersWrap(const uint8_t* chars, uint32_t i, uint32_t count, uint32_t gap,
-                                const uint8_t* advances, int64_t next) {
-    for (uint32_t j = i + 1; j < count; ++j) {
-        if (next > INT16_MAX) return true;
-        next += advanceOfCode(advances, chars[j]) + gap;
+// Whether x wraps past 32767 before the characters from `i` on end, so
+// that some of them could come back into the clip columns from the left;
+// character i lies at `position`.
+inline bool charactersWrap(const uint8_t* chars, uint32_t i, uint32_t count, uint32_t gap, const uint8_t* advances,
+                           int64_t position) {
+    for (; i < count; ++i) {
+        if (position > INT16_MAX) return true;
+        position += advanceOfCode(advances, chars[i]) + gap;
     }
     return false;
 }
 
-// The string walked with `packer`, whose put(code, columns, column) ORs the
-// rows of a glyph cut to its first `columns` columns into the words and
-// whose finish(width) turns the words of a span into packed rows.
+// The string walked with `packer`, whose put(code, columns, column, skip)
+// ORs the rows of a glyph, its first `skip` columns cut away and cut to
+// `columns` columns, into the words from span column `column` on, and whose
+// finish(width) turns the words of a span into packed rows.
 template <bool Narrow, class Packer>
 [[gnu::always_inline]] inline PackedString packString(Packer& packer, const uint8_t* chars, uint32_t count,
-                                                      uint32_t gap, const StringFont& font, int32_t x,
-                                                      uint32_t clipRoom) {
-    const uint32_t limit = clipRoom < kMaxRowSpan ? clipRoom : kMaxRowSpan;
-    const StringRun run = walkString<Narrow>(packer, chars, count, gap, font.advances, limit);
-    uint32_t end = run.end;
+                                                      uint32_t gap, const StringFont& font,
+                                                      const StringPlace& place) {
+    const uint8_t* const advances = font.advances;
+    const uint32_t room = place.room, limit = room < kMaxRowSpan ? room : kMaxRowSpan;
+    uint32_t i = 0, column = 0, end = 0;
+    if (place.leftCut != 0) {
+        // Columns from x: the glyphs wholly left of the span draw nothing
+        // (and x cannot wrap before the span), the one across its left edge
+        // only its columns from there on.
+        const uint32_t cut = place.leftCut;
+        for (; i < count && column + advanceOfCode(advances, chars[i]) <= cut; ++i)
+            column += advanceOfCode(advances, chars[i]) + gap;
+        if (i < count && column < cut) {
+            const uint32_t code = chars[i], a = advanceOfCode(advances, code), skip = cut - column;
+            if (a > kMostColumns) return {false, 0};
+            end = a - skip < room ? a - skip : room;
+            packer.put(code, end, 0, skip);
+            column += a + gap;
+            ++i;
+        }
+        // From here on the columns count from the span's start.
+        column = column > cut ? column - cut : 0;
+    }
+    const StringRun run = walkString<Narrow>(packer, chars, i, count, column, end, gap, advances, limit);
+    end = run.end;
     if (run.stop != count) {
         // Wider than packing allows, or past the span's limit, or cut by the
-        // clip edge: only the last goes on here, and the characters right of
-        // the edge stay invisible unless x wraps.
-        const uint32_t code = chars[run.stop], column = run.column;
-        const uint32_t a = advanceOfCode(font.advances, code);
-        if (a > kMostColumns || limit != clipRoom) return {false, 0};
-        if (laterCharactersWrap(chars, run.stop, count, gap, font.advances, int64_t{x} + column + a + gap))
-            return {false, 0};
-        if (column < clipRoom) {
-            packer.put(code, clipRoom - column, column);
-            end = clipRoom;
+        // right edge: only the last goes on here, and the characters right
+        // of the edge stay invisible unless x wraps.
+        const uint32_t code = chars[run.stop];
+        column = run.column;
+        if (advanceOfCode(advances, code) > kMostColumns || limit != room) return {false, 0};
+        const int64_t position = int64_t{place.x} + place.leftCut + column;
+        if (charactersWrap(chars, run.stop, count, gap, advances, position)) return {false, 0};
+        if (column < room) {
+            packer.put(code, room - column, column, 0);
+            end = room;
         }
     }
     if (end != 0) packer.finish(end);
@@ -122,7 +145,7 @@ struct PortablePacker {
     uint8_t* tile;
     uint8_t* words;
     const StringFont& font;
-    uint32_t rowStart;     // 2 * the first row packed
+    uint32_t rowStart;    // 2 * the first row packed
     uint32_t zeroed = 0;  // words 0 .. zeroed - 1 are in use
 
     void zeroUpTo(uint32_t k) {
@@ -131,14 +154,14 @@ struct PortablePacker {
         zeroed = k;
     }
 
-    void put(uint32_t code, uint32_t columns, uint32_t column) {
+    void put(uint32_t code, uint32_t columns, uint32_t column, uint32_t skip) {
         const uint32_t k = column / 8, at = 2 * (column % 8);
         zeroUpTo(k + 2);
         const uint32_t glyph = (code - kFirstCode) * font.bytesPerGlyph + rowStart;
         const uint32_t keep = (1u << (2 * columns)) - 1u;
         uint8_t* low = words + size_t{k} * kWordBytes;
         for (uint32_t r = 0; r < kPackedRows; ++r, low += 2) {
-            uint32_t word = clampedGlyphWord(font.glyphs, font.glyphBytes, glyph + 2 * r) & keep;
+            uint32_t word = (clampedGlyphWord(font.glyphs, font.glyphBytes, glyph + 2 * r) >> (2 * skip)) & keep;
             if constexpr (Colors == TextColors::kOne) word = valueOneOnly(word);
             uint8_t* high = low + kWordBytes;
             storeLe16(low, static_cast<uint16_t>(loadLe16(low) | (word << at)));
@@ -158,9 +181,9 @@ struct PortablePacker {
 
 template <TextColors Colors>
 PackedString packStringPortable(uint8_t* tile, const uint8_t* chars, uint32_t count, uint32_t gap,
-                                const StringFont& font, int32_t x, uint32_t clipRoom, uint32_t firstRow) {
+                                const StringFont& font, const StringPlace& place, uint32_t firstRow) {
     PortablePacker<Colors> packer{tile, wordsOf(tile), font, 2 * firstRow};
-    return packString<false>(packer, chars, count, gap, font, x, clipRoom);
+    return packString<false>(packer, chars, count, gap, font, place);
 }
 
 // The 64 bits of 32 pixels from pixel `first` of a packed row.
@@ -352,10 +375,11 @@ struct Avx2Packer {
     size_t bytesPerGlyph;
     PackWindow window;
 
-    __attribute__((target("avx2"))) void put(uint32_t code, uint32_t columns, uint32_t column) {
+    __attribute__((target("avx2"))) void put(uint32_t code, uint32_t columns, uint32_t column, uint32_t skip) {
         const size_t at = (size_t{code} - kFirstCode) * bytesPerGlyph;
-        const __m256i rows = Safe ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at))
-                                  : clampedGlyphRows(glyphs, glyphBytes, at + rowStart);
+        __m256i rows = Safe ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at))
+                            : clampedGlyphRows(glyphs, glyphBytes, at + rowStart);
+        if (skip != 0) rows = _mm256_srl_epi16(rows, _mm_cvtsi32_si128(static_cast<int>(2 * skip)));
         window.add(words, oneColourRows<Colors>(keptColumns(rows, columns)), column);
     }
 
@@ -453,36 +477,47 @@ __attribute__((target("avx2"))) inline PackWindow packFixedPitch(uint8_t* words,
     return {previousEnd, spill, _mm256_setzero_si256()};
 }
 
+// A string of printable characters in a font whose every glyph is
+// `advance` columns wide, `pitch` columns apart, all inside the span. A
+// function of its own, so that the compiler keeps its loops as tight as
+// they can be.
+template <TextColors Colors>
+__attribute__((target("avx2"), noinline)) PackedString packEvenly(uint8_t* tile, uint8_t* words, const uint8_t* chars,
+                                                                  uint32_t count, const uint8_t* glyphs,
+                                                                  size_t bytesPerGlyph, uint32_t advance,
+                                                                  uint32_t pitch) {
+    PackWindow window = pitch == 8 ? packAligned<Colors>(words, chars, count, glyphs, bytesPerGlyph, advance)
+                                   : packFixedPitch<Colors>(words, chars, count, glyphs, bytesPerGlyph, advance, pitch);
+    const uint32_t end = pitch * (count - 1) + advance;
+    window.finish(words, tile, end);
+    return {true, end};
+}
+
 template <TextColors Colors>
 __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const uint8_t* chars, uint32_t count,
-                                                            uint32_t gap, const StringFont& font, int32_t x,
-                                                            uint32_t clipRoom, uint32_t firstRow) {
+                                                            uint32_t gap, const StringFont& font,
+                                                            const StringPlace& place, uint32_t firstRow) {
     uint8_t* const words = wordsOf(tile);
-    const uint32_t limit = clipRoom < kMaxRowSpan ? clipRoom : kMaxRowSpan;
+    const uint32_t limit = place.room < kMaxRowSpan ? place.room : kMaxRowSpan;
     const AdvanceRange advances = advanceRange(font.advances);
     const bool safe = 2 * firstRow + kWordBytes <= font.bytesPerGlyph;
     const uint8_t* const safeGlyphs = font.glyphs + 2 * firstRow;
     // Every glyph the same width, 8 to 16 columns apart, all inside: each
     // glyph starts in a word of its own, and no window is needed.
     const uint32_t advance = advances.widest, pitch = advance + gap;
-    const bool fixedPitch = safe && advances.narrowest == advance && advance != 0 && advance <= kMostColumns &&
-                            pitch <= 16 && count != 0 && pitch * (count - 1) + advance <= limit;
-    if (fixedPitch && allPrintable(chars, count)) {
-        PackWindow window =
-            pitch == 8 ? packAligned<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance)
-                       : packFixedPitch<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance, pitch);
-        const uint32_t end = pitch * (count - 1) + advance;
-        window.finish(words, tile, end);
-        return {true, end};
-    }
+    const bool fixedPitch = safe && place.leftCut == 0 && advances.narrowest == advance && advance != 0 &&
+                            advance <= kMostColumns && pitch <= 16 && count != 0 &&
+                            pitch * (count - 1) + advance <= limit;
+    if (fixedPitch && allPrintable(chars, count))
+        return packEvenly<Colors>(tile, words, chars, count, safeGlyphs, font.bytesPerGlyph, advance, pitch);
     const PackWindow empty{words, _mm256_setzero_si256(), _mm256_setzero_si256()};
     if (advances.widest <= kMostColumns && safe) {
         Avx2Packer<Colors, true> packer{tile, words, safeGlyphs, font.glyphBytes, 0, font.bytesPerGlyph, empty};
-        return packString<true>(packer, chars, count, gap, font, x, clipRoom);
+        return packString<true>(packer, chars, count, gap, font, place);
     }
     Avx2Packer<Colors, false> packer{tile, words, font.glyphs, font.glyphBytes, 2 * firstRow,
                                      font.bytesPerGlyph, empty};
-    return packString<false>(packer, chars, count, gap, font, x, clipRoom);
+    return packString<false>(packer, chars, count, gap, font, place);
 }
 
 // ---- AVX2: blend ---------------------------------------------------------

@@ -1,8 +1,8 @@
 // Text rows with two bits a pixel, the faster half of the row path
 // (string_rows.h) for fonts whose row words lie two bytes apart (cells 8 to
-// 11 pixels wide), strings that start inside the clip columns and glyphs
-// that draw at most 8 columns. Sixteen glyph rows at a time, straight from
-// the characters, the placement worked out on the way:
+// 11 pixels wide) and glyphs that draw at most 8 columns. Sixteen glyph
+// rows at a time, straight from the characters, the placement worked out on
+// the way:
 // - pack: the 16 row words of a glyph, cut to its drawn columns, are 16
 //   lanes of 16 bits; moved to the glyph's column they are OR-ed into the
 //   packed words of the 8-column groups they touch, 16 rows to a word.
@@ -58,24 +58,31 @@ struct StringFont {
     const uint8_t* advances;  // of codes 32 to 255
 };
 
-// A string packed straight from its characters.
-struct PackedString {
-    bool packed;     // false: some glyph needs the clipping of the general path; nothing packed
-    uint32_t width;  // columns from x to the end of the last glyph drawn; 0: none is drawn
+// Where a string is packed: from x, the first `leftCut` columns cut away by
+// the left edge of the clip rectangle; the span from x + leftCut on, `room`
+// columns up to the column just right of the clip rectangle.
+struct StringPlace {
+    int32_t x;
+    uint32_t leftCut;
+    uint32_t room;
 };
 
-// Packs rows firstRow .. firstRow + 15 of a string at x that starts inside
-// the clip columns into `tile` (packedTileBytes(kMaxRowSpan) bytes, 32-byte
-// aligned), each character advance + gap further: glyph after glyph while
-// each draws at most 8 columns, all uncut, up to `clipRoom` columns from x
-// (the column just right of the clip rectangle); the one glyph cut by that
-// edge too. Declines (packed false) for a glyph of more than 8 columns, a
-// span past kMaxRowSpan columns, or characters past the edge that the
-// 16-bit wrap of x could bring back. Rows past the font's cell height come
-// out as whatever lies behind.
+// A string packed straight from its characters.
+struct PackedString {
+    bool packed;     // false: the string needs the general path; nothing packed
+    uint32_t width;  // columns from the span's start to the end of the last glyph drawn; 0: none is drawn
+};
+
+// Packs rows firstRow .. firstRow + 15 of a string at `place` into `tile`
+// (packedTileBytes(kMaxRowSpan) bytes, 32-byte aligned), each character
+// advance + gap further: glyph after glyph while each draws at most 8
+// columns, skipping those wholly left of the span and cutting the one that
+// each edge cuts. Declines (packed false) for a visible glyph of more than
+// 8 columns, a span past kMaxRowSpan columns, or characters past the right
+// edge that the 16-bit wrap of x could bring back. Rows past the font's
+// cell height come out as whatever lies behind.
 using PackStringFunction = PackedString (*)(uint8_t* tile, const uint8_t* chars, uint32_t count, uint32_t gap,
-                                            const StringFont& font, int32_t x, uint32_t clipRoom,
-                                            uint32_t firstRow);
+                                            const StringFont& font, const StringPlace& place, uint32_t firstRow);
 
 struct PackedRowKernel {
     const char* name;

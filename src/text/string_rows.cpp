@@ -217,22 +217,24 @@ template <TextColors Colors>
 bool drawPackedString(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
                       uint8_t gap, const PackedRowKernel& kernel) {
     const FontHeader& header = canvas.font->header;
-    if (header.cellWidth / 4u != 2 || x < canvas.clipLeft || canvas.clipRight < x) return false;
+    const int32_t left = canvas.clipLeft, right = canvas.clipRight;
+    if (header.cellWidth / 4u != 2 || right < x || right < left) return false;
+    const int32_t spanStart = x < left ? left : x;
+    const StringPlace place{x, static_cast<uint32_t>(spanStart - x), static_cast<uint32_t>(right - spanStart + 1)};
     const PackStringFunction pack = Colors == TextColors::kThree ? kernel.three : kernel.one;
     const StringFont font{canvas.font->glyphs, canvas.glyphBytes, header.bytesPerGlyph, header.advance};
-    const uint32_t clipRoom = static_cast<uint32_t>(canvas.clipRight - x + 1);
     const uint32_t rows = header.cellHeight;
-    PackedString packed = pack(tile, chars, count, gap, font, x, clipRoom, lastPackRow(rows));
+    PackedString packed = pack(tile, chars, count, gap, font, place, lastPackRow(rows));
     if (!packed.packed) return false;
     const uint32_t width = packed.width;
     if (width == 0) return true;
     const draw::VideoMemory& memory = canvas.memory;
     uint32_t first = 0;
-    if (!spanRows(memory, x, width, y, rows, first)) return false;
+    if (!spanRows(memory, spanStart, width, y, rows, first)) return false;
     alignas(32) uint8_t palette[16];
     textPalette<Colors>(palette);
     for (uint32_t firstRow = lastPackRow(rows);; firstRow -= kPackedRows) {
-        if (firstRow != lastPackRow(rows)) pack(tile, chars, count, gap, font, x, clipRoom, firstRow);
+        if (firstRow != lastPackRow(rows)) pack(tile, chars, count, gap, font, place, firstRow);
         blendPackedRows(memory, kernel.blend, first, firstRow, std::min(kPackedRows, rows - firstRow), rows, width,
                         palette);
         if (firstRow == 0) break;

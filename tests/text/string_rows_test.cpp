@@ -252,8 +252,9 @@ TEST(StringRows, EqualGlyphByGlyphOnTheFrameBuffer) {
 
 // Strings of a font the packed rows take, at the edges where packing from
 // the characters stops or declines: the glyph cut by the right edge, the
-// characters past it that the 16-bit wrap of x brings back on the left, the
-// widest span, a left cut, glyphs of more than 8 columns.
+// characters past it (the first of them too) that the 16-bit wrap of x
+// brings back on the left, the widest span, a left cut, a glyph cut by both
+// edges, glyphs of more than 8 columns.
 TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
     struct Case {
         const char* name;
@@ -273,8 +274,10 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
         {"right edge at the first glyph", 100, 0, 100, 0, 8, 10},
         {"wrap brings later glyphs back", 32747, -32768, 32767, 0, 8, 12},
         {"wrap just misses", 32700, -32768, 32767, 0, 8, 8},
+        {"last character wraps to -32768", 32744, -32768, 32767, 0, 8, 4},
         {"wider than the widest span", -20000, -32768, 32767, 0, 8, 255},
         {"cut at the left", -3, 0, 640, 0, 8, 20},
+        {"one glyph cut by both edges", 2, 5, 6, 0, 8, 3},
         {"left edge at x", 5, 5, 640, 2, 6, 30},
         {"glyphs of 9 columns", 0, 0, 640, 0, 9, 20},
         {"advance 0", 0, 0, 640, 2, 0, 30},
