@@ -9,10 +9,11 @@
 //   Groups of 8 such words are then transposed into 16 rows of 64 columns:
 //   two bits a pixel, the first pixel lowest, the glyph value itself (or,
 //   for one-colour text, 1 where it is 1, else 0).
-// - blend: each row's values become colours through the 16-byte palette of
-//   row_blend.h and replace the screen where they are not 0, 32 pixels at a
-//   time; a row's end that is not a whole block is one more block ending at
-//   the row's end, its screen bytes loaded before the row's first store.
+// - blend (packed_blend.h): each row's values become colours through the
+//   16-byte palette of row_blend.h and replace the screen where they are not
+//   0, 32 pixels at a time; a row's end that is not a whole block is one
+//   more block ending at the row's end, its screen bytes loaded before the
+//   row's first store.
 #pragma once
 
 #include <cstddef>
