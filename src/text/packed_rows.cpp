@@ -454,20 +454,21 @@ __attribute__((target("avx2"))) inline PackWindow packFixedPitch(uint8_t* words,
     return {previousEnd, spill, _mm256_setzero_si256()};
 }
 
-// A string of printable characters in a font whose every glyph is
-// `advance` columns wide, `pitch` columns apart, all inside the span. A
-// function of its own, so that the compiler keeps its loops as tight as
-// they can be.
-template <TextColors Colors>
-__attribute__((target("avx2"), noinline)) PackedString packEvenly(uint8_t* tile, uint8_t* words, const uint8_t* chars,
-                                                                  uint32_t count, const uint8_t* glyphs,
-                                                                  size_t bytesPerGlyph, uint32_t advance,
-                                                                  uint32_t pitch) {
-    PackWindow window = pitch == 8 ? packAligned<Colors>(words, chars, count, glyphs, bytesPerGlyph, advance)
-                                   : packFixedPitch<Colors>(words, chars, count, glyphs, bytesPerGlyph, advance, pitch);
-    const uint32_t end = pitch * (count - 1) + advance;
-    window.finish(words, tile, end);
-    return {true, end};
+// The string walked glyph by glyph. A function of its own, so that the
+// compiler keeps the loops of the fixed pitches as tight as they can be.
+template <TextColors Colors, bool Narrow, bool Safe>
+__attribute__((target("avx2"), noinline)) PackedString packWalked(uint8_t* tile, uint8_t* words, const uint8_t* chars,
+                                                                  uint32_t count, uint32_t gap, const StringFont& font,
+                                                                  const StringPlace& place, uint32_t firstRow) {
+    const PackWindow empty{words, _mm256_setzero_si256(), _mm256_setzero_si256()};
+    Avx2Packer<Colors, Safe> packer{tile,
+                                    words,
+                                    Safe ? font.glyphs + 2 * firstRow : font.glyphs,
+                                    font.glyphBytes,
+                                    Safe ? 0 : 2 * firstRow,
+                                    font.bytesPerGlyph,
+                                    empty};
+    return packString<Narrow>(packer, chars, count, gap, font, place);
 }
 
 template <TextColors Colors>
@@ -485,16 +486,17 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
     const bool fixedPitch = safe && place.leftCut == 0 && advances.narrowest == advance && advance != 0 &&
                             advance <= kMostColumns && pitch <= 16 && count != 0 &&
                             pitch * (count - 1) + advance <= limit;
-    if (fixedPitch && allPrintable(chars, count))
-        return packEvenly<Colors>(tile, words, chars, count, safeGlyphs, font.bytesPerGlyph, advance, pitch);
-    const PackWindow empty{words, _mm256_setzero_si256(), _mm256_setzero_si256()};
-    if (advances.widest <= kMostColumns && safe) {
-        Avx2Packer<Colors, true> packer{tile, words, safeGlyphs, font.glyphBytes, 0, font.bytesPerGlyph, empty};
-        return packString<true>(packer, chars, count, gap, font, place);
+    if (fixedPitch && allPrintable(chars, count)) {
+        PackWindow window =
+            pitch == 8 ? packAligned<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance)
+                       : packFixedPitch<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance, pitch);
+        const uint32_t end = pitch * (count - 1) + advance;
+        window.finish(words, tile, end);
+        return {true, end};
     }
-    Avx2Packer<Colors, false> packer{tile, words, font.glyphs, font.glyphBytes, 2 * firstRow,
-                                     font.bytesPerGlyph, empty};
-    return packString<false>(packer, chars, count, gap, font, place);
+    if (advances.widest <= kMostColumns && safe)
+        return packWalked<Colors, true, true>(tile, words, chars, count, gap, font, place, firstRow);
+    return packWalked<Colors, false, false>(tile, words, chars, count, gap, font, place, firstRow);
 }
 
 #endif

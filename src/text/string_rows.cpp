@@ -17,8 +17,8 @@
 namespace quorvan::text {
 namespace {
 
-// The rows of the string are spread into a tile of value rows, as many rows
-// at a time as it holds, and blended afterwards, so that the blend does not
+// The rows of the string are packed or spread into a tile, as many rows at
+// a time as it holds, and blended afterwards, so that the blend does not
 // wait for the stores that fill its row. Text is drawn on the client's
 // thread only, so one tile serves every call.
 inline constexpr uint32_t kTileBytes = 64 * 1024;
