@@ -2,6 +2,7 @@
 #include "platform/emulated/video_bios.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/emulated/vbe_registers.h"
@@ -87,28 +88,42 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
     }
 }
 
+std::span<const VbeFunction> VideoBios::vbeFunctions() {
+    static constexpr VbeFunction kFunctions[] = {
+        {0x00, kVersion12, &VideoBios::controllerInfo, "controller information"},
+        {0x01, kVersion12, &VideoBios::modeInfo, "mode information"},
+        {0x02, kVersion12, &VideoBios::setVbeMode, "set mode"},
+        {0x03, kVersion12, &VideoBios::currentVbeMode, "current mode"},
+        {0x04, kVersion12, &VideoBios::saveRestoreState, "save or restore state"},
+        {0x05, kVersion12, &VideoBios::windowControl, "window control"},
+        {0x06, kVersion12, &VideoBios::scanLineLength, "scan-line length"},
+        {0x07, kVersion12, &VideoBios::displayStart, "display start"},
+        {0x08, kVersion12, &VideoBios::dacPaletteFormat, "DAC palette format"},
+        {0x09, kVersion20, &VideoBios::paletteData, "palette data"},
+        {0x0A, kVersion20, &VideoBios::protectedModeInterface, "protected-mode interface"},
+    };
+    return kFunctions;
+}
+
 void VideoBios::vbeFunction(RealModeCallRegs& regs) {
-    switch (al(regs)) {
-        case 0x00: controllerInfo(regs); break;
-        case 0x01: modeInfo(regs); break;
-        case 0x02: setVbeMode(regs); break;
-        case 0x03:
-            setAx(regs, kOk);
-            setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
-            break;
-        case 0x04: saveRestoreState(regs); break;
-        case 0x05: windowControl(regs); break;
-        case 0x06: scanLineLength(regs); break;
-        case 0x07: displayStart(regs); break;
-        case 0x08: dacPaletteFormat(regs); break;
-        case 0x09:
-            if (vbeVersion_ >= kVersion20) paletteData(regs);
-            break;
-        case 0x0A:
-            if (vbeVersion_ >= kVersion20) protectedModeInterface(regs);
-            break;
-        default: break;  // not offered: AX comes back unchanged
-    }
+    // Each function's place in the table, by AL (FFh: none).
+    static const std::array<uint8_t, 256> kIndex = [] {
+        std::array<uint8_t, 256> index;
+        index.fill(0xFF);
+        std::span<const VbeFunction> functions = vbeFunctions();
+        for (size_t i = 0; i < functions.size(); ++i) index[functions[i].number] = static_cast<uint8_t>(i);
+        return index;
+    }();
+    uint8_t at = kIndex[al(regs)];
+    if (at == 0xFF) return;  // not offered: AX comes back unchanged
+    const VbeFunction& function = vbeFunctions()[at];
+    if (vbeVersion_ >= function.since) (this->*function.handler)(regs);
+}
+
+// 4F03h: the current mode in BX, the VBE mode with its bits 14 and 15 as set.
+void VideoBios::currentVbeMode(RealModeCallRegs& regs) {
+    setAx(regs, kOk);
+    setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
 }
 
 // ---- mode sets --------------------------------------------------------------
