@@ -128,6 +128,10 @@ private:
     static DisplayState displayFor(const VbeModeSpec& spec, uint16_t flags);
     // Shows `display` without touching memory or colours (state restore).
     void showDisplay(const DisplayState& display);
+    // 4F04h save into and restore from a state buffer; `room` tells whether
+    // the buffer holds the sections of the states it names.
+    void saveState(uint16_t states, uint8_t* buffer);
+    bool restoreState(uint16_t states, const uint8_t* buffer, const std::function<bool(uint16_t)>& room);
 
     bool isLinear() const { return display_.kind == DisplayKind::Vbe && (display_.vbeMode & kVbeLinearFrameBuffer); }
     bool modeFits(const VbeModeSpec& mode) const;
