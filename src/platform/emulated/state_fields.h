@@ -15,7 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/emulated/vbe_registers.h"
+#include "base/little_endian.h"
 
 namespace quorvan::emulated {
 
@@ -101,8 +101,8 @@ void saveFields(const StateField<Section> (&fields)[N], Section& from, uint8_t* 
         switch (f.coding) {
             case FieldCoding::Bytes: std::memmove(at, value, f.size); break;
             case FieldCoding::Flag: *at = *static_cast<const bool*>(value) ? 1 : 0; break;
-            case FieldCoding::Word: vbe::storeWord(at, *static_cast<const uint16_t*>(value)); break;
-            case FieldCoding::Dword: vbe::storeDword(at, *static_cast<const uint32_t*>(value)); break;
+            case FieldCoding::Word: storeLe16(at, *static_cast<const uint16_t*>(value)); break;
+            case FieldCoding::Dword: storeLe32(at, *static_cast<const uint32_t*>(value)); break;
         }
     }
 }
@@ -118,8 +118,8 @@ bool loadFields(const StateField<Section> (&fields)[N], const uint8_t* section, 
         switch (f.coding) {
             case FieldCoding::Bytes: std::memmove(value, at, f.size); break;
             case FieldCoding::Flag: *static_cast<bool*>(value) = *at != 0; break;
-            case FieldCoding::Word: *static_cast<uint16_t*>(value) = vbe::loadWord(at); break;
-            case FieldCoding::Dword: *static_cast<uint32_t*>(value) = vbe::loadDword(at); break;
+            case FieldCoding::Word: *static_cast<uint16_t*>(value) = loadLe16(at); break;
+            case FieldCoding::Dword: *static_cast<uint32_t*>(value) = loadLe32(at); break;
         }
     }
     return true;

@@ -170,7 +170,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
 void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
     std::memset(buffer, 0, bufferSize(states));
     std::memcpy(buffer, "QVST", 4);
-    storeWord(buffer + 4, states);
+    storeLe16(buffer + 4, states);
     buffer[6] = kLayout;
     Sections at = sectionsOf(states);
     if (states & kHardwareState) {
@@ -199,7 +199,7 @@ void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
 // Checks everything, then changes everything.
 bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::function<bool(uint16_t)>& room) {
     if (std::memcmp(buffer, "QVST", 4) != 0 || buffer[6] != kLayout) return false;
-    uint16_t saved = loadWord(buffer + 4);
+    uint16_t saved = loadLe16(buffer + 4);
     if ((saved & ~kAllStates) || (states & ~saved) || !room(saved)) return false;
     Sections at = sectionsOf(saved);
 
