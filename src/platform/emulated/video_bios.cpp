@@ -88,36 +88,42 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
     }
 }
 
-std::span<const VbeFunction> VideoBios::vbeFunctions() {
-    static constexpr VbeFunction kFunctions[] = {
-        {0x00, kVersion12, &VideoBios::controllerInfo, "controller information"},
-        {0x01, kVersion12, &VideoBios::modeInfo, "mode information"},
-        {0x02, kVersion12, &VideoBios::setVbeMode, "set mode"},
-        {0x03, kVersion12, &VideoBios::currentVbeMode, "current mode"},
-        {0x04, kVersion12, &VideoBios::saveRestoreState, "save or restore state"},
-        {0x05, kVersion12, &VideoBios::windowControl, "window control"},
-        {0x06, kVersion12, &VideoBios::scanLineLength, "scan-line length"},
-        {0x07, kVersion12, &VideoBios::displayStart, "display start"},
-        {0x08, kVersion12, &VideoBios::dacPaletteFormat, "DAC palette format"},
-        {0x09, kVersion20, &VideoBios::paletteData, "palette data"},
-        {0x0A, kVersion20, &VideoBios::protectedModeInterface, "protected-mode interface"},
-    };
-    return kFunctions;
-}
+struct VideoBios::Functions {
+    template <void (VideoBios::*Handler)(RealModeCallRegs&)>
+    static void call(VideoBios& bios, RealModeCallRegs& regs) {
+        (bios.*Handler)(regs);
+    }
 
-void VideoBios::vbeFunction(RealModeCallRegs& regs) {
-    // Each function's place in the table, by AL (FFh: none).
-    static const std::array<uint8_t, 256> kIndex = [] {
-        std::array<uint8_t, 256> index;
+    static constexpr VbeFunction kTable[] = {
+        {0x00, kVersion12, &call<&VideoBios::controllerInfo>, "controller information"},
+        {0x01, kVersion12, &call<&VideoBios::modeInfo>, "mode information"},
+        {0x02, kVersion12, &call<&VideoBios::setVbeMode>, "set mode"},
+        {0x03, kVersion12, &call<&VideoBios::currentVbeMode>, "current mode"},
+        {0x04, kVersion12, &call<&VideoBios::saveRestoreState>, "save or restore state"},
+        {0x05, kVersion12, &call<&VideoBios::windowControl>, "window control"},
+        {0x06, kVersion12, &call<&VideoBios::scanLineLength>, "scan-line length"},
+        {0x07, kVersion12, &call<&VideoBios::displayStart>, "display start"},
+        {0x08, kVersion12, &call<&VideoBios::dacPaletteFormat>, "DAC palette format"},
+        {0x09, kVersion20, &call<&VideoBios::paletteData>, "palette data"},
+        {0x0A, kVersion20, &call<&VideoBios::protectedModeInterface>, "protected-mode interface"},
+    };
+
+    // Each function's place in the table, by AL; FFh: none.
+    static constexpr std::array<uint8_t, 256> kIndex = [] {
+        std::array<uint8_t, 256> index{};
         index.fill(0xFF);
-        std::span<const VbeFunction> functions = vbeFunctions();
-        for (size_t i = 0; i < functions.size(); ++i) index[functions[i].number] = static_cast<uint8_t>(i);
+        for (size_t i = 0; i < std::size(kTable); ++i) index[kTable[i].number] = static_cast<uint8_t>(i);
         return index;
     }();
-    uint8_t at = kIndex[al(regs)];
+};
+
+std::span<const VbeFunction> VideoBios::vbeFunctions() { return Functions::kTable; }
+
+void VideoBios::vbeFunction(RealModeCallRegs& regs) {
+    uint8_t at = Functions::kIndex[al(regs)];
     if (at == 0xFF) return;  // not offered: AX comes back unchanged
-    const VbeFunction& function = vbeFunctions()[at];
-    if (vbeVersion_ >= function.since) (this->*function.handler)(regs);
+    const VbeFunction& function = Functions::kTable[at];
+    if (vbeVersion_ >= function.since) function.handler(*this, regs);
 }
 
 // 4F03h: the current mode in BX, the VBE mode with its bits 14 and 15 as set.

@@ -61,7 +61,7 @@ class VideoBios;
 struct VbeFunction {
     uint8_t number;
     uint16_t since;
-    void (VideoBios::*handler)(RealModeCallRegs& regs);
+    void (*handler)(VideoBios& bios, RealModeCallRegs& regs);
     const char* name;
 };
 
@@ -104,6 +104,9 @@ public:
     const BankWindow& bankWindow() const { return window_; }
 
 private:
+    // The table of vbeFunctions() and its index by number (video_bios.cpp).
+    struct Functions;
+
     // Dispatch and the functions, by group.
     void vbeFunction(RealModeCallRegs& regs);
     void controllerInfo(RealModeCallRegs& regs);                 // 4F00h
