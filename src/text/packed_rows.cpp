@@ -255,8 +255,12 @@ constexpr KeepTable makeKeepTable() {
 }
 alignas(32) constexpr KeepTable kKeepTable = makeKeepTable();
 
+__attribute__((target("avx2"))) inline __m256i keepLanes(uint32_t columns) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kKeepTable.keep[columns]));
+}
+
 __attribute__((target("avx2"))) inline __m256i keptColumns(__m256i rows, uint32_t columns) {
-    return _mm256_and_si256(rows, _mm256_load_si256(reinterpret_cast<const __m256i*>(kKeepTable.keep[columns])));
+    return _mm256_and_si256(rows, keepLanes(columns));
 }
 
 // The 16 row words from `at` bytes into the glyph data on, in 16-bit
@@ -400,14 +404,15 @@ __attribute__((target("avx2"))) inline bool allPrintable(const uint8_t* chars, u
     return lowest >= kFirstCode;
 }
 
-// The 16 row words of the glyph of `code`, rows from `glyphs` on, cut to
-// `advance` columns; its 32 bytes lie in the glyph data.
+// The 16 row words of the glyph of `code`, rows from `glyphs` on, cut by
+// `keep` (loaded once per string: the compiler would load it again after
+// every store into the tile); its 32 bytes lie in the glyph data.
 template <TextColors Colors>
 __attribute__((target("avx2"))) inline __m256i fixedPitchRows(const uint8_t* glyphs, size_t bytesPerGlyph,
-                                                              uint32_t code, uint32_t advance) {
+                                                              uint32_t code, __m256i keep) {
     const size_t at = (size_t{code} - kFirstCode) * bytesPerGlyph;
     const __m256i rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(glyphs + at));
-    return oneColourRows<Colors>(keptColumns(rows, advance));
+    return oneColourRows<Colors>(_mm256_and_si256(rows, keep));
 }
 
 // A string of printable characters in a font whose every glyph is
@@ -417,9 +422,10 @@ template <TextColors Colors>
 __attribute__((target("avx2"))) inline PackWindow packAligned(uint8_t* words, const uint8_t* chars, uint32_t count,
                                                               const uint8_t* glyphs, size_t bytesPerGlyph,
                                                               uint32_t advance) {
+    const __m256i keep = keepLanes(advance);
     for (uint32_t i = 0; i < count; ++i)
         storeAligned32Bytes(words + size_t{i} * kWordBytes,
-                            fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], advance));
+                            fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], keep));
     return {words + size_t{count} * kWordBytes, _mm256_setzero_si256(), _mm256_setzero_si256()};
 }
 
@@ -434,10 +440,11 @@ __attribute__((target("avx2"))) inline PackWindow packFixedPitch(uint8_t* words,
                                                                  uint32_t count, const uint8_t* glyphs,
                                                                  size_t bytesPerGlyph, uint32_t advance,
                                                                  uint32_t pitch) {
+    const __m256i keep = keepLanes(advance);
     __m256i spill = _mm256_setzero_si256();
     uint8_t* previousEnd = words;  // the word after the previous glyph's first
     for (uint32_t i = 0, column = 0; i < count; ++i, column += pitch) {
-        const __m256i rows = fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], advance);
+        const __m256i rows = fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], keep);
         uint8_t* const first = words + size_t{column / 8} * kWordBytes;
         // The previous glyph's spill goes into this glyph's first word, or
         // alone into the word between them. Which it is repeats with the
