@@ -54,9 +54,9 @@ void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 const Ending kEndings[] = {
     {"text-end", 0},
     {"graphics-end", 0},
-    {"font-missing", 0},
-    {"too-many-fonts", 0},
-    {"no-vbe", 0, true},
+    {"font-missing", 1},
+    {"too-many-fonts", 1},
+    {"no-vbe", 1, true},
     {"heap", 203, false, true},
     {"ctrl-break", 255},
 };

@@ -369,7 +369,7 @@ async function missingFont(browser, server) {
   const { page, errors } = await openPage(browser, server, "missing_font.html", { args: "missing-font.png" });
   const stats = await waitForExit(page);
   const output = await outputOf(page);
-  check("missing font: the fatal message and exit code", stats.exitCode === 0 && /Error loading font! File not found!/.test(output) && errors.length === 0,
+  check("missing font: the fatal message and exit code", stats.exitCode === 1 && /Error loading font! File not found!/.test(output) && errors.length === 0,
         `exit code ${stats.exitCode}, mode ${stats.mode}`);
   // The program saves its picture after its end (atexit), when the page has
   // shown its last frame: the canvas must hold that picture.
