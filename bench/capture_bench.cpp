@@ -163,7 +163,7 @@ void runGifStream(benchmark::State& st, bool newPixels) {
     BenchFolder folder;
     present::GifStream stream;
     std::string error;
-    if (!stream.open(folder.file("frames.gif"), error)) st.SkipWithError(error.c_str());
+    if (!stream.open(folder.file("frames.gif"), true, error)) st.SkipWithError(error.c_str());
     present::RecordedFrame frame;
     uint64_t n = 0;
     for (auto _ : st) {
@@ -193,7 +193,7 @@ void BM_GifRecordWholeFrame(benchmark::State& st) {
     emulated::Snapshot b = sceneSnapshot(int(st.range(0)), int(st.range(1)), 2);
     BenchFolder folder;
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), {}, error);
     if (!recorder) st.SkipWithError(error.c_str());
     uint64_t n = 0;
     for (auto _ : st) {
@@ -212,7 +212,7 @@ void BM_GifRecordSpriteFrame(benchmark::State& st) {
     const emulated::Snapshot background = s;
     BenchFolder folder;
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), {}, error);
     if (!recorder) st.SkipWithError(error.c_str());
     uint64_t n = 0;
     for (auto _ : st) {

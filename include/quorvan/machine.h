@@ -113,7 +113,12 @@ QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
  * QUORVAN_RECORD does: a frame at every retrace where the picture changed,
- * with its delay. A recording that runs is completed first; NULL completes
+ * with its delay. The GIF loops (QUORVAN_RECORD_LOOP=once: it plays once);
+ * the text screens before the first graphics mode and after the last one
+ * are left out (QUORVAN_RECORD_TEXT=keep records them), so the last frame is
+ * the last graphics picture, shown until the program left it. A frame
+ * carries a colour table of its own only where its palette differs from the
+ * file's global one. A recording that runs is completed first; NULL completes
  * and closes it. The file appears when the recording is complete (at the
  * latest when the program ends). 0 and one line on standard error when the
  * file cannot be written. */
