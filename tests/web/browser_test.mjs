@@ -377,6 +377,20 @@ async function missingFont(browser, server) {
   await page.close();
 }
 
+// A program that paces itself by polling port 3DAh runs at the refresh
+// rate: every retrace seen once, none missed, none twice.
+async function polling(browser, server) {
+  const { page, errors } = await openPage(browser, server, "frame_loop.html", { args: "poll 120 poll.png" });
+  const stats = await waitForExit(page);
+  const output = await outputOf(page);
+  const mode = stats.modes.find((m) => /^101h/.test(m.label));
+  const seconds = mode ? (stats.exitAt - mode.at) / 1000 : 0;
+  check("polling: 120 frames paced by port 3DAh take 120 retraces",
+        stats.exitCode === 0 && /poll: 120 retraces, 120 frames drawn/.test(output) && stats.frames >= 100 && errors.length === 0,
+        `${output.trim()}; ${stats.frames} frames presented, ${seconds ? (120 / seconds).toFixed(1) : "-"} frames a second`);
+  await page.close();
+}
+
 async function frames(browser, server) {
   const nativeDir = runNative("frame_loop", join(options.native, "tests/web/frame_loop"), ["wait", "120", "frame-loop.png"]);
   let { page, errors } = await openPage(browser, server, "frame_loop.html", { args: "wait 120 frame-loop.png" });
@@ -433,7 +447,7 @@ let browser;
 const began = performance.now();
 try {
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000 });
-  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, input]) {
+  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input]) {
     const partBegan = performance.now();
     try {
       await part(browser, server);

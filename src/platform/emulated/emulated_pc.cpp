@@ -148,10 +148,11 @@ uint8_t EmulatedPc::readPort(uint16_t port) {
         case 0x3C0: return attribute_.read_p3c0();
         case 0x3C1: return attribute_.read_p3c1();
         case 0x3BA: case 0x3DA: {
-            // Input Status #1: the beam's position from the retrace clock.
+            // Input Status #1: the beam's position from the retrace clock,
+            // the start of each retrace latched for a polling program.
             // Reading it resets the attribute controller's flip-flop.
             attribute_.resetFlipFlop();
-            uint8_t status = clock_.inputStatus1();
+            uint8_t status = clock_.readInputStatus1(realTimePacing_);
             noticeRetrace(true);
             return status;
         }
