@@ -1,7 +1,7 @@
 // Firmware queries, mode setting and the recorded screen geometry.
+#include "base/little_endian.h"
 #include "frame/fatal_error.h"
 #include "frame/hints.h"
-#include "frame/int16.h"
 #include "frame/library_state.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
