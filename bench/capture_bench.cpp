@@ -33,6 +33,7 @@
 #include "present/gif_recorder.h"
 #include "present/gif_stream.h"
 #include "present/png_writer.h"
+#include "quorvan/machine.h"
 
 namespace {
 
@@ -349,5 +350,31 @@ void BM_GifImageGiflib(benchmark::State& st) {
     });
 }
 BENCHMARK(BM_GifImageGiflib)->Apply(gifImageArgs)->Unit(benchmark::kMillisecond);
+
+// The monitor picture for a program's own window: qv_machine_picture_xrgb
+// into rows at a texture's pitch, beside a memcpy of the same bytes, the
+// floor for any conversion.
+void BM_PictureXrgb(benchmark::State& st) {
+    sceneSnapshot(int(st.range(0)), int(st.range(1)));
+    const size_t pitch = size_t(st.range(0)) * 4;
+    std::vector<uint32_t> out(pitch / 4 * size_t(st.range(1)));
+    for (auto _ : st) {
+        if (!qv_machine_picture_xrgb(out.data(), pitch, nullptr, nullptr)) st.SkipWithError("refused");
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(out.size() * 4));
+}
+BENCHMARK(BM_PictureXrgb)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureXrgbMemcpy(benchmark::State& st) {
+    const size_t bytes = size_t(st.range(0)) * 4 * size_t(st.range(1));
+    std::vector<uint32_t> from(bytes / 4, 0x00123456), to(bytes / 4);
+    for (auto _ : st) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_PictureXrgbMemcpy)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -104,6 +104,14 @@ QV_API uint32_t qv_machine_selector_size(uint16_t selector);
 /* The picture the monitor shows: width x height pixels, 8-bit RGB each.
  * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
 QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
+/* The same picture as XRGB8888 (0x00RRGGBB per pixel), for programs that show
+ * the monitor in a window or texture of their own: row y starts `pitch` bytes
+ * after row y - 1, at `xrgb` + y * pitch; the bytes between width * 4 and
+ * the pitch are left alone. `xrgb` must hold height * pitch bytes and be
+ * 4-byte aligned; `pitch` is at least width * 4 and a multiple of 4 (an SDL
+ * texture's or surface's pitch is). Pass NULL to learn the size; returns 0
+ * for a pitch or buffer that does not fit, and writes nothing then. */
+QV_API int qv_machine_picture_xrgb(void *xrgb, size_t pitch, uint16_t *width, uint16_t *height);
 /* Writes the monitor picture as a PNG file: 8-bit indexed in the 256-colour
  * modes (the pixels are the indices shown, panning and split applied; the
  * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
