@@ -210,6 +210,10 @@ typedef union QV_REGS {
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
  * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3DAh bit 3 reads as set at one read for each retrace that began (kept up
+ * to three retraces, never at two reads in a row), so a program polling for
+ * the start of retrace sees every one once; after 64 reads with it clear the
+ * read waits for the next retrace as qv_machine_wait_retrace() does.
  * Unsupported ports: one line on standard error once per port, reads give
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
