@@ -4,6 +4,8 @@
 // of copying beside the library's choice.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,11 +68,12 @@ BENCHMARK(RowMemcpyFromFrame)->Apply(frameArgs);
 
 // The sweep: a 640 x 480 block whose pixels start `offset` bytes into a page
 // (0-4095), put at column `x` of line `y` of the screen (so the rows follow
-// each other directly) and read back from there. Each way copies the same
-// bytes between the same places: the library's PUTIMAGE or GETIMAGE, a
-// memcpy per row, and one memcpy of the whole block.
-enum class Way { kLibrary, kRows, kWhole };
-
+// each other directly) and read back from there. Each iteration copies the
+// same bytes between the same places three ways in turn, timed one by one:
+// the library's PUTIMAGE or GETIMAGE, a memcpy per row, and one memcpy of the
+// whole block. The counters give each way's fastest time and the library's
+// speed against the faster of the other two (1 = as fast); taking the three
+// side by side keeps a busy machine's noise out of the comparison.
 struct SweepBlock {
     explicit SweepBlock(size_t bytes) : base(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes + 3 * 4096))) {}
     ~SweepBlock() { std::free(base); }
@@ -79,7 +82,15 @@ struct SweepBlock {
     uint8_t* base;
 };
 
-void copySweep(benchmark::State& st, bool put, Way way) {
+template <typename Copy>
+double nanoseconds(Copy&& copy) {
+    const auto began = std::chrono::steady_clock::now();
+    copy();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - began).count();
+}
+
+void copySweep(benchmark::State& st, bool put) {
     constexpr int w = 640, h = 480;
     const size_t offset = size_t(st.range(0));
     const int16_t x = int16_t(st.range(1)), y = int16_t(st.range(2));
@@ -93,28 +104,28 @@ void copySweep(benchmark::State& st, bool put, Way way) {
     std::memcpy(block + 2, &height, 2);
     std::memset(block + 4, 7, bytes);
     uint8_t* pixels = block + 4;
+    uint8_t* to = put ? screen : pixels;
+    const uint8_t* from = put ? pixels : screen;
+    double library = 1e18, rows = 1e18, whole = 1e18;
     for (auto _ : st) {
-        switch (way) {
-            case Way::kLibrary:
-                if (put) PUTIMAGE(x, y, block);
-                else GETIMAGE(x, y, int16_t(x + w - 1), int16_t(y + h - 1), block);
-                break;
-            case Way::kRows:
-                for (int row = 0; row < h; ++row) {
-                    if (put) std::memcpy(screen + size_t(row) * w, pixels + size_t(row) * w, w);
-                    else std::memcpy(pixels + size_t(row) * w, screen + size_t(row) * w, w);
-                }
-                break;
-            case Way::kWhole:
-                if (put) std::memcpy(screen, pixels, bytes);
-                else std::memcpy(pixels, screen, bytes);
-                break;
-        }
-        benchmark::ClobberMemory();
+        const double l = nanoseconds([&] {
+            if (put) PUTIMAGE(x, y, block);
+            else GETIMAGE(x, y, int16_t(x + w - 1), int16_t(y + h - 1), block);
+        });
+        const double r = nanoseconds([&] {
+            for (int row = 0; row < h; ++row) std::memcpy(to + size_t(row) * w, from + size_t(row) * w, w);
+        });
+        const double o = nanoseconds([&] { std::memcpy(to, from, bytes); });
+        library = std::min(library, l);
+        rows = std::min(rows, r);
+        whole = std::min(whole, o);
+        st.SetIterationTime((l + r + o) * 1e-9);
     }
-    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bytes));
-    st.counters["distance"] = double((reinterpret_cast<uintptr_t>(put ? screen : pixels) -
-                                      reinterpret_cast<uintptr_t>(put ? pixels : screen)) & 4095);
+    st.counters["library_ns"] = library;
+    st.counters["rows_ns"] = rows;
+    st.counters["whole_ns"] = whole;
+    st.counters["vs_faster"] = std::min(rows, whole) / library;
+    st.counters["distance"] = double((reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from)) & 4095);
 }
 
 // Source offsets in steps of 67, which meet every residue modulo 64 and
@@ -129,18 +140,19 @@ void sweepArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"offset", "x", "y"});
 }
 
-void PutImageSweep(benchmark::State& st) { copySweep(st, true, Way::kLibrary); }
-void PutRowsSweep(benchmark::State& st) { copySweep(st, true, Way::kRows); }
-void PutWholeSweep(benchmark::State& st) { copySweep(st, true, Way::kWhole); }
-void GetImageSweep(benchmark::State& st) { copySweep(st, false, Way::kLibrary); }
-void GetRowsSweep(benchmark::State& st) { copySweep(st, false, Way::kRows); }
-void GetWholeSweep(benchmark::State& st) { copySweep(st, false, Way::kWhole); }
-BENCHMARK(PutImageSweep)->Apply(sweepArgs)->MinTime(0.01);
-BENCHMARK(PutRowsSweep)->Apply(sweepArgs)->MinTime(0.01);
-BENCHMARK(PutWholeSweep)->Apply(sweepArgs)->MinTime(0.01);
-BENCHMARK(GetImageSweep)->Apply(sweepArgs)->MinTime(0.01);
-BENCHMARK(GetRowsSweep)->Apply(sweepArgs)->MinTime(0.01);
-BENCHMARK(GetWholeSweep)->Apply(sweepArgs)->MinTime(0.01);
+// Every source offset 0-4095 at the top left of the screen (several minutes:
+// --benchmark_filter=EveryOffset).
+void everyOffsetArgs(benchmark::internal::Benchmark* b) {
+    for (int offset = 0; offset < 4096; ++offset) b->Args({offset, 0, 0});
+    b->ArgNames({"offset", "x", "y"});
+}
+
+void PutImageSweep(benchmark::State& st) { copySweep(st, true); }
+void GetImageSweep(benchmark::State& st) { copySweep(st, false); }
+BENCHMARK(PutImageSweep)->Apply(sweepArgs)->UseManualTime()->MinTime(0.02);
+BENCHMARK(GetImageSweep)->Apply(sweepArgs)->UseManualTime()->MinTime(0.02);
+BENCHMARK(PutImageSweep)->Name("PutImageEveryOffset")->Apply(everyOffsetArgs)->UseManualTime()->MinTime(0.005);
+BENCHMARK(GetImageSweep)->Name("GetImageEveryOffset")->Apply(everyOffsetArgs)->UseManualTime()->MinTime(0.005);
 
 }  // namespace
 }  // namespace quorvan::bench
