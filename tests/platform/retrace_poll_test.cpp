@@ -119,6 +119,24 @@ TEST(RetracePolling, ASpinningPollerWaitsForTheNextRetrace) {
     }
 }
 
+// A program that checks the bit now and then between pieces of work (a
+// game loop that flips when the retrace has come) is never held.
+TEST(RetracePolling, AProgramThatWorksBetweenItsReadsIsNotHeld) {
+    ManualTimeSource time;
+    RetraceClock clock(time);
+    clock.setTiming(emulated::timingForMode(true, 480));
+    uint64_t flips = 0, reads = 0;
+    while (clock.retraceCount() < 60) {
+        time.advance(20'000);  // 20 us of work
+        ++reads;
+        if (clock.readInputStatus1(false) & kRetrace) ++flips;
+    }
+    EXPECT_GT(reads, 60u * RetraceClock::kSpinReads);
+    EXPECT_EQ(clock.now(), time.nowNs());  // the clock never skipped ahead
+    EXPECT_GE(flips, 59u);
+    EXPECT_LE(flips, 60u);
+}
+
 TEST(RetracePolling, TheFirstReadSeesTheBeamAsItIs) {
     struct Case {
         const char* name;

@@ -86,6 +86,11 @@ uint8_t RetraceClock::readInputStatus1(bool realTime) {
     constexpr uint8_t kVerticalRetrace = 0x08;
     const uint8_t beam = inputStatus1();
     const uint64_t count = retraceCount();
+    // Reads that come back to back are a loop doing nothing else; a program
+    // that works between its reads is not spinning.
+    const uint64_t t = now();
+    const bool backToBack = t - lastReadNs_ < kSpinGapNs;
+    lastReadNs_ = t;
     // The first read sees the beam as it is: a retrace under way is new.
     if (!statusRead_) {
         statusRead_ = true;
@@ -103,8 +108,10 @@ uint8_t RetraceClock::readInputStatus1(bool realTime) {
         lastReadSet_ = true;
         return beam | kVerticalRetrace;
     }
-    if (++clearReads_ < kSpinReads) return beam & ~kVerticalRetrace;
+    clearReads_ = backToBack ? clearReads_ + 1 : 0;
+    if (clearReads_ < kSpinReads) return beam & ~kVerticalRetrace;
     waitForNextRetrace(realTime);
+    lastReadNs_ = now();
     ++retracesReported_;
     clearReads_ = 0;
     lastReadSet_ = true;

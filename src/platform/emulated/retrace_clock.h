@@ -79,9 +79,10 @@ public:
     // read, so a program polling for the start of retrace sees each one
     // once, however it is scheduled, also when it first waits for the end of
     // the retrace.
-    // A program that keeps reading it clear is spinning until the next
-    // retrace: after kSpinReads such reads it waits for it as
-    // waitForNextRetrace does, and the read then finds bit 3 set.
+    // A program that keeps reading it clear, each read within kSpinGapNs of
+    // the one before, is spinning until the next retrace: after kSpinReads
+    // such reads it waits for it as waitForNextRetrace does, and the read
+    // then finds bit 3 set. One that works between its reads is not held.
     uint8_t readInputStatus1(bool realTime);
 
     // Retraces whose start a 3DAh read has reported.
@@ -89,6 +90,7 @@ public:
 
     static constexpr uint64_t kLatchedRetraces = 3;
     static constexpr uint32_t kSpinReads = 64;
+    static constexpr uint64_t kSpinGapNs = 10'000;
 
 private:
     uint64_t sinceFrameStart(uint64_t t) const { return (t - frameOrigin_) % periodNs_; }
@@ -103,11 +105,13 @@ private:
     uint64_t retracesBefore_ = 0; // retraces of earlier modes
 
     // Port 3DAh: whether it was read yet, the retraces whose start a read
-    // has reported, and the reads with bit 3 clear since the last set one.
+    // has reported, the back-to-back reads with bit 3 clear since the last
+    // set one, whether the last read was set, and when it came.
     bool statusRead_ = false;
     uint64_t retracesReported_ = 0;
     uint32_t clearReads_ = 0;
     bool lastReadSet_ = false;
+    uint64_t lastReadNs_ = 0;
 };
 
 }  // namespace quorvan::emulated
