@@ -22,6 +22,10 @@ void reset() {
     g_given.reset();
     const char* setting = std::getenv("QUORVAN_HINTS");
     g_enabled = !(setting && std::strcmp(setting, "0") == 0);
+    if (setting && *setting && std::strcmp(setting, "0") != 0 && std::strcmp(setting, "1") != 0) {
+        std::fprintf(stderr, "QUORVAN: QUORVAN_HINTS=\"%s\" is not valid; it accepts 0 or 1. Using the default.\n",
+                     setting);
+    }
     g_modeSet = kNoModeSet;
 }
 

@@ -103,6 +103,14 @@ TEST(Hints, NoneWithHintsOff) {
     }
 }
 
+TEST(Hints, AnInvalidSettingGetsOneLineAndKeepsHintsOn) {
+    ChildResult r = runWithHints("off", [] { SETVESAMODE(0x41FF); });
+    EXPECT_EQ(r.errors,
+              "QUORVAN: QUORVAN_HINTS=\"off\" is not valid; it accepts 0 or 1. Using the default.\n"
+              "QUORVAN hint: SETVESAMODE(41FFh): the firmware refuses this mode (AX = 014Fh); the screen stays as "
+              "it was.\n");
+}
+
 TEST(Hints, AllMistakesTogetherGiveOneLineEach) {
     ChildResult r = runWithHints("1", [] {
         for (int round = 0; round < 3; ++round) {
