@@ -1,22 +1,145 @@
 #include "present/pending_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace quorvan::present {
 
+namespace {
+
+// Longest name of one folder entry.
+constexpr size_t kLongestName = NAME_MAX;
+constexpr char kSuffix[] = ".partial";
+constexpr size_t kRandomLength = 6;
+// The temporary name: the target's name, cut to leave room, a dot, the
+// random part and the suffix.
+constexpr size_t kRoomForTarget = kLongestName - 1 - kRandomLength - (sizeof kSuffix - 1);
+constexpr int kAttempts = 100;
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+// A few letters no other writer is likely to pick; creating the file
+// exclusively settles the rest.
+std::string randomPart() {
+    static std::atomic<uint64_t> counter{0};
+    uint64_t bits = 0;
+    try {
+        std::random_device device;
+        bits = (uint64_t{device()} << 32) ^ device();
+    } catch (...) {
+    }
+    bits ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    bits ^= uint64_t{static_cast<uint32_t>(::getpid())} << 40;
+    bits += counter.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed);
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string part;
+    for (size_t i = 0; i < kRandomLength; ++i) {
+        part += kLetters[bits % (sizeof kLetters - 1)];
+        bits /= sizeof kLetters - 1;
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+    }
+    return part;
+}
+
+std::string temporaryNameFor(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string name = path.substr(nameStart, kRoomForTarget);
+    return path.substr(0, nameStart) + name + "." + randomPart() + kSuffix;
+}
+
+}  // namespace
+
+std::string targetRefusal(const std::string& path) {
+    if (path.empty()) return "the file name is empty";
+    if (path.back() == '/') return "the name ends in /, which names a folder";
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) return "it is " + kindOf(info.st_mode) + ", not a regular file";
+    // Only a file this program could open for writing is replaced.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    return {};
+}
+
 bool PendingFile::open(const std::string& path, std::string& error) {
     abandon();
-    if (path.empty()) {
-        error = "the file name is empty";
-        return false;
+    failedErrno_ = 0;
+    error = targetRefusal(path);
+    if (!error.empty()) return false;
+    struct stat old {};
+    const bool replacing = ::lstat(path.c_str(), &old) == 0;
+    int fd = -1;
+    std::string temporary;
+    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        temporary = temporaryNameFor(path);
+        // 0666: the umask decides, as for any new file.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    path_ = path;
-    file_ = std::fopen(temporaryName(path).c_str(), "wb");
-    if (!file_) {
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    // The file that replaces an old one keeps its permissions, as writing
+    // into the old one would.
+    if (replacing) static_cast<void>(::fchmod(fd, old.st_mode & 0777));
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        error = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    path_ = path;
+    temporary_ = temporary;
+    return true;
+}
+
+bool PendingFile::fail(int error) {
+    if (failedErrno_ == 0) failedErrno_ = error != 0 ? error : EIO;
+    return false;
+}
+
+const char* PendingFile::failure() const { return failedErrno_ ? std::strerror(failedErrno_) : ""; }
+
+bool PendingFile::write(const void* bytes, size_t count) {
+    if (!file_ || failed()) return false;
+    if (count == 0) return true;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, file_) != count) return fail(errno);
+    return true;
+}
+
+bool PendingFile::seek(long offset) {
+    if (!file_ || failed()) return false;
+    errno = 0;
+    if (std::fseek(file_, offset, SEEK_SET) != 0) return fail(errno);
+    return true;
+}
+
+bool PendingFile::flush() {
+    if (!file_ || failed()) return false;
+    errno = 0;
+    if (std::fflush(file_) != 0) return fail(errno);
     return true;
 }
 
@@ -25,19 +148,28 @@ bool PendingFile::commit(std::string& error) {
         error = "the file is not open";
         return false;
     }
-    const std::string temporary = temporaryName(path_);
-    bool ok = std::ferror(file_) == 0;
-    if (!ok) error = "a write failed";
-    if (std::fclose(file_) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
+    flush();
+    // On the disk before it has the name, so that a crash leaves the old
+    // file or the whole new one. File systems without the call are fine.
+    if (!failed() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+        fail(errno);
     }
+    errno = 0;
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
-    if (ok && std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        error = std::strerror(errno);
-        ok = false;
+    std::string refusal;
+    if (!failed()) {
+        // What took the target's place since the file was opened is left alone.
+        refusal = targetRefusal(path_);
+        if (refusal.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
     }
-    if (!ok) std::remove(temporary.c_str());
+    const bool ok = !failed() && refusal.empty();
+    if (!ok) {
+        error = refusal.empty() ? failure() : refusal;
+        ::unlink(temporary_.c_str());
+    }
+    path_.clear();
+    temporary_.clear();
     return ok;
 }
 
@@ -45,7 +177,9 @@ void PendingFile::abandon() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(temporaryName(path_).c_str());
+    ::unlink(temporary_.c_str());
+    path_.clear();
+    temporary_.clear();
 }
 
 bool checkWritable(const std::string& path, std::string& error) {

@@ -173,7 +173,7 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
     runScript(host);
     recorder.reset();
 
-    EXPECT_FALSE(fileExists(gifPath + ".partial"));
+    for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
     const GifFile gif = readGifFile(gifPath);
     ASSERT_TRUE(gif.ok) << gif.error;
     const std::vector<uint8_t> bytes = fileContents(gifPath);
@@ -309,7 +309,13 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
         recorder.reset();
     });
     EXPECT_EQ(child.exitCode, 42) << child.errors;
-    EXPECT_TRUE(fileExists(gifPath + ".partial"));
+    // The parent's file is still being written, under its temporary name.
+    std::vector<std::string> pending;
+    for (const std::string& name : folder.names()) {
+        if (name.rfind("run.gif", 0) == 0) pending.push_back(name);
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_NE(pending[0].find(".partial"), std::string::npos) << pending[0];
     video[2] = 3;
     qv_machine_wait_retrace();
     host.finish();

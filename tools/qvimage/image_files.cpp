@@ -26,10 +26,7 @@ void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     quorvan::present::PendingFile file;
     std::string error;
     if (!file.open(path, error)) throw ImageError(path + ": cannot be written (" + error + ")");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        file.abandon();
-        throw ImageError(path + ": cannot be written");
-    }
+    file.write(bytes.data(), bytes.size());
     if (!file.commit(error)) throw ImageError(path + ": cannot be written (" + error + ")");
 }
 
