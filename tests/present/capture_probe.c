@@ -9,7 +9,10 @@
  *                       path; then FOLDER/b.gif, completed by the normal end
  *   long FRAMES         mode 101h, FRAMES retraces of small changes; prints
  *                       the resident memory early and at the end
- *   busy                draws without ever waiting for a retrace */
+ *   busy                draws without ever waiting for a retrace
+ *   meet MINE OTHER     makes the file MINE, then draws a frame a retrace
+ *                       until the file OTHER exists (another copy of the
+ *                       program has started) and 30 frames more */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -87,6 +90,24 @@ static int busy(void) {
     return 0;
 }
 
+static int meet(const char *mine, const char *other) {
+    long i, after = -1;
+    uint8_t *video;
+    FILE *f = fopen(mine, "wb");
+    if (!f) return 20;
+    fclose(f);
+    SETVESAMODE(0x4101);
+    video = qv_machine_video_memory(NULL);
+    /* About twenty seconds at most for the other to start. */
+    for (i = 0; i < 1400; ++i) {
+        memset(video + (i % 480) * 640, (int)(1 + i % 250), 640);
+        qv_machine_wait_retrace();
+        if (after < 0 && file_exists(other)) after = i + 30;
+        if (i == after) return 0;
+    }
+    return 21;
+}
+
 int main(int argc, char **argv) {
     const char *argument = argc > 2 ? argv[2] : "";
     if (argc < 2) {
@@ -96,6 +117,7 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "record-api") == 0) return record_api(argument);
     if (strcmp(argv[1], "long") == 0) return long_run(strtol(argument, NULL, 10));
     if (strcmp(argv[1], "busy") == 0) return busy();
+    if (strcmp(argv[1], "meet") == 0) return argc > 3 ? meet(argv[2], argv[3]) : 97;
     if (!capture_run(argv[1], argument)) {
         fprintf(stderr, "capture_probe: unknown scenario %s\n", argv[1]);
         return 96;
