@@ -10,6 +10,7 @@
  *   long FRAMES         mode 101h, FRAMES retraces of small changes; prints
  *                       the resident memory early and at the end
  *   busy                draws without ever waiting for a retrace
+ *   noise               mode 101h full of pixels that do not compress
  *   meet MINE OTHER     makes the file MINE, then draws a frame a retrace
  *                       until the file OTHER exists (another copy of the
  *                       program has started) and 30 frames more */
@@ -90,6 +91,19 @@ static int busy(void) {
     return 0;
 }
 
+static int noise(void) {
+    uint32_t i, seed = 12345;
+    uint8_t *video;
+    SETVESAMODE(0x4101);
+    video = qv_machine_video_memory(NULL);
+    for (i = 0; i < 640u * 480u; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        video[i] = (uint8_t)(seed >> 24);
+    }
+    qv_machine_wait_retrace();
+    return 0;
+}
+
 static int meet(const char *mine, const char *other) {
     long i, after = -1;
     uint8_t *video;
@@ -117,6 +131,7 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "record-api") == 0) return record_api(argument);
     if (strcmp(argv[1], "long") == 0) return long_run(strtol(argument, NULL, 10));
     if (strcmp(argv[1], "busy") == 0) return busy();
+    if (strcmp(argv[1], "noise") == 0) return noise();
     if (strcmp(argv[1], "meet") == 0) return argc > 3 ? meet(argv[2], argv[3]) : 97;
     if (!capture_run(argv[1], argument)) {
         fprintf(stderr, "capture_probe: unknown scenario %s\n", argv[1]);

@@ -47,10 +47,16 @@ bool startsWith(const std::vector<uint8_t>& bytes, const std::string& magic) {
 struct Inputs {
     explicit Inputs(const ScratchFolder& folder) {
         picture = folder.path("in.png");
+        // Colours that do not compress, so that the tools' PNG outgrows
+        // any buffer before it ends.
         emulated::Picture p;
-        p.width = 32;
-        p.height = 8;
-        for (int i = 0; i < 32 * 8; ++i) p.rgb.insert(p.rgb.end(), {uint8_t(i * 7), uint8_t(i * 3), uint8_t(255 - i)});
+        p.width = 256;
+        p.height = 64;
+        uint32_t seed = 1;
+        for (int i = 0; i < 256 * 64 * 3; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            p.rgb.push_back(static_cast<uint8_t>(seed >> 24));
+        }
         std::string error;
         EXPECT_TRUE(present::writePng(picture, p, error)) << error;
 #ifdef QVIMAGE_PATH
@@ -83,7 +89,7 @@ const std::vector<Writer>& writers() {
     static const std::vector<Writer> all = [] {
         std::vector<Writer> w;
         auto probe = [](const std::string&, const Inputs&) {
-            return std::vector<std::string>{CAPTURE_PROBE_PATH, "text-end"};
+            return std::vector<std::string>{CAPTURE_PROBE_PATH, "noise"};
         };
         w.push_back({"screenshot", true, probe,
                      [](const std::string& target) {
