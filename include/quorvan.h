@@ -171,10 +171,11 @@ QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);
 /* Mode information block of `mode`; records its frame-buffer address and
- * bytes per scan line for drawing. Each call returns a new block that stays
- * valid for the life of the process. For the mode that is set it reports the
- * scan-line length SETVIRTUAL set: call it again after SETVIRTUAL. BIOS modes
- * (13h among them) have no block: all fields 0. */
+ * bytes per scan line for drawing. Each mode number has a block of its own
+ * that stays valid for the life of the process and always describes that
+ * mode; a later call for the same number refreshes it. For the mode that is
+ * set it reports the scan-line length SETVIRTUAL set: call it again after
+ * SETVIRTUAL. BIOS modes (13h among them) have no block: all fields 0. */
 QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
 /* Screen size; makes the logical screen that size and the clip rectangle the
  * whole screen (right and bottom edges exclusive). */
