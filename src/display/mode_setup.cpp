@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "frame/int16.h"
+#include "base/little_endian.h"
 #include "frame/library_state.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
