@@ -117,7 +117,14 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
         return;
     }
 
+    // The buffer may lie over the BIOS data area itself: its fields are
+    // copied through a buffer of their own, so that a save stores them as
+    // they were at the call and a restore sets them as the buffer held them.
+    uint8_t biosData[kBdaFirstCount + kBdaSecondCount];
+
     if (sub == 0x01) {
+        std::memcpy(biosData, memory_.bda() + kBdaFirst, kBdaFirstCount);
+        std::memcpy(biosData + kBdaFirstCount, memory_.bda() + kBdaSecond, kBdaSecondCount);
         std::memset(buffer, 0, bufferSize(states));
         std::memcpy(buffer, "QVST", 4);
         storeLe16(buffer + 4, states);
@@ -137,9 +144,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
             storeLe16(s + kVbeMode, display_.vbeMode);
         }
         if (states & kBiosDataState) {
-            uint8_t* s = buffer + at.offset[1];
-            std::memcpy(s, memory_.bda() + kBdaFirst, kBdaFirstCount);
-            std::memcpy(s + kBdaFirstCount, memory_.bda() + kBdaSecond, kBdaSecondCount);
+            std::memcpy(buffer + at.offset[1], biosData, sizeof biosData);
         }
         if (states & kDacState) {
             uint8_t* s = buffer + at.offset[2];
@@ -224,6 +229,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
         target.startX = startX;
         target.startY = startY;
     }
+    if (states & kBiosDataState) std::memcpy(biosData, buffer + at.offset[1], sizeof biosData);
     const uint8_t* dac = states & kDacState ? buffer + at.offset[2] : nullptr;
     if (dac && ((dac[kDacWidth] != 6 && dac[kDacWidth] != 8) || dac[kDacWriteComponent] > 2 ||
                 dac[kDacReadComponent] > 2 || dac[kDacReadMode] > 1)) {
@@ -259,9 +265,8 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
         dac_.restore(state);
     }
     if (states & kBiosDataState) {
-        const uint8_t* s = buffer + at.offset[1];
-        std::memcpy(memory_.bda() + kBdaFirst, s, kBdaFirstCount);
-        std::memcpy(memory_.bda() + kBdaSecond, s + kBdaFirstCount, kBdaSecondCount);
+        std::memcpy(memory_.bda() + kBdaFirst, biosData, kBdaFirstCount);
+        std::memcpy(memory_.bda() + kBdaSecond, biosData + kBdaFirstCount, kBdaSecondCount);
     }
     setAx(regs, kOk);
 }
