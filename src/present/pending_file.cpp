@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 namespace quorvan::present {
 
@@ -39,11 +38,7 @@ std::string kindOf(mode_t mode) {
 std::string randomPart() {
     static std::atomic<uint64_t> counter{0};
     uint64_t bits = 0;
-    try {
-        std::random_device device;
-        bits = (uint64_t{device()} << 32) ^ device();
-    } catch (...) {
-    }
+    if (::getentropy(&bits, sizeof bits) != 0) bits = 0;  // the clock and the counter still differ
     bits ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     bits ^= uint64_t{static_cast<uint32_t>(::getpid())} << 40;
     bits += counter.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed);
