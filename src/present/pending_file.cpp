@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace quorvan::present {
@@ -23,6 +24,8 @@ constexpr size_t kRandomLength = 6;
 // random part and the suffix.
 constexpr size_t kRoomForTarget = kLongestName - 1 - kRandomLength - (sizeof kSuffix - 1);
 constexpr int kAttempts = 100;
+// Bytes gathered before they go to the system in one write.
+constexpr size_t kBufferSize = 64 * 1024;
 
 std::string kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
@@ -97,13 +100,9 @@ bool PendingFile::open(const std::string& path, std::string& error) {
     // The file that replaces an old one keeps its permissions, as writing
     // into the old one would.
     if (replacing) static_cast<void>(::fchmod(fd, old.st_mode & 0777));
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        error = std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    fd_ = fd;
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
     path_ = path;
     temporary_ = temporary;
     return true;
@@ -116,42 +115,54 @@ bool PendingFile::fail(int error) {
 
 const char* PendingFile::failure() const { return failedErrno_ ? std::strerror(failedErrno_) : ""; }
 
+bool PendingFile::writeOut(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(fd_, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (written == 0) return fail(EIO);
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool PendingFile::write(const void* bytes, size_t count) {
-    if (!file_ || failed()) return false;
-    if (count == 0) return true;
-    errno = 0;
-    if (std::fwrite(bytes, 1, count, file_) != count) return fail(errno);
+    if (fd_ < 0 || failed()) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (buffer_.size() + count > kBufferSize && !flush()) return false;
+    // What would not fit an empty buffer goes out at once.
+    if (count >= kBufferSize) return writeOut(p, count);
+    buffer_.insert(buffer_.end(), p, p + count);
     return true;
 }
 
 bool PendingFile::seek(long offset) {
-    if (!file_ || failed()) return false;
-    errno = 0;
-    if (std::fseek(file_, offset, SEEK_SET) != 0) return fail(errno);
+    if (!flush()) return false;
+    if (::lseek(fd_, offset, SEEK_SET) < 0) return fail(errno);
     return true;
 }
 
 bool PendingFile::flush() {
-    if (!file_ || failed()) return false;
-    errno = 0;
-    if (std::fflush(file_) != 0) return fail(errno);
-    return true;
+    if (fd_ < 0 || failed()) return false;
+    const bool ok = writeOut(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
 }
 
 bool PendingFile::commit(std::string& error) {
-    if (!file_) {
+    if (fd_ < 0) {
         error = "the file is not open";
         return false;
     }
     flush();
     // On the disk before it has the name, so that a crash leaves the old
     // file or the whole new one. File systems without the call are fine.
-    if (!failed() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
-        fail(errno);
-    }
-    errno = 0;
-    if (std::fclose(file_) != 0) fail(errno);
-    file_ = nullptr;
+    if (!failed() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) fail(errno);
+    if (::close(fd_) != 0 && errno != EINTR) fail(errno);
+    fd_ = -1;
     std::string refusal;
     if (!failed()) {
         // What took the target's place since the file was opened is left alone.
@@ -169,9 +180,10 @@ bool PendingFile::commit(std::string& error) {
 }
 
 void PendingFile::abandon() {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
     ::unlink(temporary_.c_str());
     path_.clear();
     temporary_.clear();

@@ -12,13 +12,15 @@
 // - The new file has the permissions the old one had, or those the umask
 //   gives a new file.
 // - A failed write names its cause ("No space left on device").
+// - The bytes are buffered here rather than in the C library, so that a
+//   forked child's exit, which flushes the C library's streams, never
+//   writes the parent's bytes into the file a second time.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvan::present {
 
@@ -31,7 +33,7 @@ public:
 
     // Creates the temporary file for `path`; false with `error` set.
     bool open(const std::string& path, std::string& error);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
 
     // Appends bytes; false once any write has failed.
     bool write(const void* bytes, size_t count);
@@ -52,7 +54,8 @@ public:
     // Lets go of the file without closing or removing it (in a forked child,
     // whose parent still writes it).
     void forget() {
-        file_ = nullptr;
+        fd_ = -1;
+        buffer_.clear();
         path_.clear();
         temporary_.clear();
     }
@@ -62,10 +65,12 @@ public:
 
 private:
     bool fail(int error);
+    bool writeOut(const uint8_t* bytes, size_t count);
 
     std::string path_;
     std::string temporary_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::vector<uint8_t> buffer_;  // bytes not yet handed to the system
     int failedErrno_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,12 +302,14 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
     uint8_t* video = qv_machine_video_memory(nullptr);
     video[0] = 1;
     qv_machine_wait_retrace();
-    // The child ends its copy of the recorder, as a program's exit would.
+    // The child ends its copy of the recorder, as a program's exit would,
+    // and exits as a program does, flushing what the C library buffers.
     const ChildResult child = runInChild([&] {
         video[1] = 2;
         qv_machine_wait_retrace();
         host.finish();
         recorder.reset();
+        std::exit(42);
     });
     EXPECT_EQ(child.exitCode, 42) << child.errors;
     // The parent's file is still being written, under its temporary name.
