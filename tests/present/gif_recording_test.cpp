@@ -6,7 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,13 +303,13 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
     video[0] = 1;
     qv_machine_wait_retrace();
     // The child ends its copy of the recorder, as a program's exit would,
-    // and exits as a program does, flushing what the C library buffers.
+    // and flushes every stream of the C library, as exit() does.
     const ChildResult child = runInChild([&] {
         video[1] = 2;
         qv_machine_wait_retrace();
         host.finish();
         recorder.reset();
-        std::exit(42);
+        std::fflush(nullptr);
     });
     EXPECT_EQ(child.exitCode, 42) << child.errors;
     // The parent's file is still being written, under its temporary name.
