@@ -1,9 +1,10 @@
 // Every writer of files (the screenshot, the recording, qvimage and qvfont)
 // through real child processes: what lies at the target's name or at the
 // name a careless writer would use for its temporary file is never touched,
-// a target that is not a regular file is refused in one line, a name of 251
-// characters works, two programs writing one file each write a whole one,
-// permissions are those a plain open would give, and a full disk says so.
+// a target that is not a regular file is refused in one line, names of 251
+// and 255 characters work, two programs writing one file each write a whole
+// one, permissions are those a plain open would give, and a full disk says
+// so.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -218,6 +219,8 @@ const Hazard kHazards[] = {
      },
      "folder", [](const ScratchFolder&, const std::string& target) { EXPECT_EQ(typeOf(target), S_IFDIR); }},
     {"a_name_of_251_characters", [](const ScratchFolder& f) { return f.path(std::string(247, 'n') + ".out"); },
+     nullptr, [](const ScratchFolder&, const std::string&) {}},
+    {"a_name_of_255_characters", [](const ScratchFolder& f) { return f.path(std::string(251, 'n') + ".out"); },
      nullptr, [](const ScratchFolder&, const std::string&) {}},
 };
 
