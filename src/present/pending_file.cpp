@@ -33,7 +33,7 @@ std::string kindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "a named pipe";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     if (S_ISSOCK(mode)) return "a socket";
-    return "no regular file";
+    return "a special file";
 }
 
 // A few letters no other writer is likely to pick; creating the file
@@ -50,8 +50,6 @@ std::string randomPart() {
     for (size_t i = 0; i < kRandomLength; ++i) {
         part += kLetters[bits % (sizeof kLetters - 1)];
         bits /= sizeof kLetters - 1;
-        bits ^= bits << 13;
-        bits ^= bits >> 7;
     }
     return part;
 }
