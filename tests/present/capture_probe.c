@@ -13,10 +13,13 @@
  *   noise               mode 101h full of pixels that do not compress
  *   meet MINE OTHER     makes the file MINE, then draws a frame a retrace
  *                       until the file OTHER exists (another copy of the
- *                       program has started) and 30 frames more */
+ *                       program has started; 30 s at most) and 30 frames
+ *                       more */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "capture_scenarios.h"
 
@@ -107,17 +110,19 @@ static int noise(void) {
 static int meet(const char *mine, const char *other) {
     long i, after = -1;
     uint8_t *video;
+    time_t give_up = time(NULL) + 30;
     FILE *f = fopen(mine, "wb");
     if (!f) return 20;
     fclose(f);
     SETVESAMODE(0x4101);
     video = qv_machine_video_memory(NULL);
-    /* About twenty seconds at most for the other to start. */
-    for (i = 0; i < 1400; ++i) {
+    /* Retraces may pass at once: the wait for the other is in real time. */
+    for (i = 0; time(NULL) < give_up; ++i) {
         memset(video + (i % 480) * 640, (int)(1 + i % 250), 640);
         qv_machine_wait_retrace();
         if (after < 0 && file_exists(other)) after = i + 30;
         if (i == after) return 0;
+        if (after < 0) usleep(1000);
     }
     return 21;
 }
