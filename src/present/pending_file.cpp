@@ -72,7 +72,7 @@ std::string targetRefusal(const std::string& path) {
     }
     if (!S_ISREG(info.st_mode)) return "it is " + kindOf(info.st_mode) + ", not a regular file";
     // Only a file this program could open for writing is replaced.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
     return {};
 }
 
