@@ -1,6 +1,7 @@
 // Firmware queries, mode setting and the recorded screen geometry.
 #include "frame/int16.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -55,6 +56,7 @@ using namespace quorvan;
 extern "C" {
 
 uint16_t GETVBEVER(void) {
+    QUORVAN_ENTRY_OR(0);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -75,6 +77,7 @@ uint16_t GETVBEVER(void) {
 }
 
 void SETVESAMODE(uint16_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = 0x4F02;
     regs.ebx = mode;
@@ -82,12 +85,14 @@ void SETVESAMODE(uint16_t mode) {
 }
 
 void SETMODE(uint8_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = mode;  // AH = 00h, set video mode
     platform().videoInterrupt(regs);
 }
 
 uint16_t GETMODE(void) {
+    QUORVAN_ENTRY_OR(0);
     Platform& pc = platform();
     RealModeCallRegs regs{};
     regs.eax = 0x4F03;
@@ -97,6 +102,7 @@ uint16_t GETMODE(void) {
 }
 
 QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
+    QUORVAN_ENTRY_OR(nullptr);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -111,6 +117,7 @@ QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
 }
 
 void SETPARAMS(int16_t width, int16_t height) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.logicalWidth = width;
     s.logicalHeight = height;
