@@ -27,7 +27,7 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         {640, 480, 0, false, 3, 1920, 1440, 1920, 1440},  // a desktop exactly three times the picture
     };
     for (const Case& c : cases) {
-        host::WindowSettings s{c.scale, c.square};
+        WindowSettings s{c.scale, c.square};
         WindowGeometry g = windowGeometry(c.width, c.height, s, c.desktopWidth, c.desktopHeight);
         EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height << " on " << c.desktopHeight;
         EXPECT_EQ(g.width, c.expectWidth) << c.width << "x" << c.height;
