@@ -12,8 +12,8 @@ namespace detail {
 
 std::atomic<const void*> g_libraryThread{nullptr};
 
-bool refuseEntry(const char* entry) {
-    if (libraryEnded()) return false;
+void refuseEntry(const char* entry) {
+    if (libraryEnded()) return;
     // One write, so that the line stays whole beside the library thread's
     // own output; nothing else of the library runs on this thread, so the
     // program ends at once rather than through the exit handlers, which

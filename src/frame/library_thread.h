@@ -18,9 +18,11 @@ namespace detail {
 // The thread that started the library, or null while none owns it (after the
 // unload handler).
 extern std::atomic<const void*> g_libraryThread;
-// The slow path of an entry: false once the library has been unloaded;
-// otherwise ends the program, naming `entry`.
-bool refuseEntry(const char* entry);
+// The slow path of an entry off the library's thread: returns (and the entry
+// returns at once) only once the library has been unloaded; otherwise ends
+// the program, naming `entry`. Returning nothing, it lets the fast path keep
+// no arguments alive across the call.
+void refuseEntry(const char* entry);
 }  // namespace detail
 
 // An identity of the calling thread, unique among the threads alive: its
@@ -43,9 +45,6 @@ inline bool onLibraryThread() {
 // Whether the library has ended (its unload handler has run).
 inline bool libraryEnded() { return detail::g_libraryThread.load(std::memory_order_relaxed) == nullptr; }
 
-// Whether an entry point named `entry` may go on.
-inline bool mayEnter(const char* entry) { return onLibraryThread() || detail::refuseEntry(entry); }
-
 // The calling thread owns the library from now on (it starts it).
 void claimLibraryThread();
 // No thread owns the library any more: entry points do nothing from here on.
@@ -53,14 +52,18 @@ void endLibraryThread();
 
 }  // namespace quorvan
 
-#define QUORVAN_ENTRY()                                   \
-    do {                                                  \
-        if (!::quorvan::mayEnter(__func__)) [[unlikely]] \
-            return;                                       \
+#define QUORVAN_ENTRY()                                  \
+    do {                                                 \
+        if (!::quorvan::onLibraryThread()) [[unlikely]] { \
+            ::quorvan::detail::refuseEntry(__func__);    \
+            return;                                      \
+        }                                                \
     } while (0)
 
-#define QUORVAN_ENTRY_OR(result)                          \
-    do {                                                  \
-        if (!::quorvan::mayEnter(__func__)) [[unlikely]] \
-            return result;                                \
+#define QUORVAN_ENTRY_OR(result)                         \
+    do {                                                 \
+        if (!::quorvan::onLibraryThread()) [[unlikely]] { \
+            ::quorvan::detail::refuseEntry(__func__);    \
+            return result;                               \
+        }                                                \
     } while (0)
