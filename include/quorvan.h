@@ -47,7 +47,7 @@
  * it are dropped.
  *
  * Threads: the library and its emulated PC belong to the thread that started
- * them (the one that loaded the library, or that called qv_machine_restart).
+ * them, the one that loaded the library.
  * Every entry point here must be called on that thread; a call from any other
  * thread ends the program at once, with one line on standard error naming
  * the call and exit code 70, before it touches anything. The calls that

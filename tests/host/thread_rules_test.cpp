@@ -218,7 +218,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    // Draws a moving bar and waits for the retrace until `other` is done.
+    // Draws a moving bar, looks at the keyboard and the mouse as a game
+    // loop does, and waits for the retrace, until `other` is done.
     void drawWhile(const std::function<void()>& other) {
         std::atomic<bool> done{false};
         std::thread thread([&] {
@@ -228,6 +229,12 @@ protected:
         for (int16_t frame = 0; !done.load(); frame = static_cast<int16_t>((frame + 1) % 600)) {
             SETCOL(static_cast<uint8_t>(frame));
             BAR(frame, 100, static_cast<int16_t>(frame + 39), 139);
+            QV_REGS peek{};
+            peek.x.eax = 0x1100;  // is a key waiting? (leaves it there)
+            qv_machine_int86(0x16, &peek);
+            QV_REGS mouse{};
+            mouse.x.eax = 0x0003;
+            qv_machine_int86(0x33, &mouse);
             qv_machine_wait_retrace();
         }
         thread.join();
