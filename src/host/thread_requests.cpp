@@ -1,5 +1,6 @@
 #include "host/thread_requests.h"
 
+#include <new>
 #include <utility>
 
 #include "host/host.h"
@@ -7,7 +8,10 @@
 namespace quorvan::host {
 
 ThreadRequests& ThreadRequests::instance() {
-    static ThreadRequests* requests = new ThreadRequests();
+    // In the module's own storage, never destroyed and holding no heap while
+    // idle, so that an unloaded module leaves nothing behind.
+    alignas(ThreadRequests) static unsigned char storage[sizeof(ThreadRequests)];
+    static ThreadRequests* const requests = new (storage) ThreadRequests();
     return *requests;
 }
 
@@ -48,12 +52,12 @@ void ThreadRequests::stopServingBy(const Host& host) {
         request->refused = true;
         request->answered = true;
     }
-    waiting_.clear();
+    std::vector<std::shared_ptr<Request>>().swap(waiting_);
     answered_.notify_all();
 }
 
 void ThreadRequests::runPending(Host& host, emulated::EmulatedPc& pc) {
-    std::deque<std::shared_ptr<Request>> taken;
+    std::vector<std::shared_ptr<Request>> taken;
     {
         std::lock_guard lock(mutex_);
         if (server_ != &host || waiting_.empty()) return;

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace quorvan::emulated {
 class EmulatedPc;
@@ -54,7 +54,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable answered_;
-    std::deque<std::shared_ptr<Request>> waiting_;
+    std::vector<std::shared_ptr<Request>> waiting_;  // in order; no storage while empty
     Host* server_ = nullptr;
 };
 
