@@ -46,6 +46,17 @@
  * touches memory outside the selector it draws into: pixels that fall outside
  * it are dropped.
  *
+ * Threads: the library and its emulated PC belong to the thread that started
+ * them, the one that loaded the library.
+ * Every entry point here must be called on that thread; a call from any other
+ * thread ends the program at once, with one line on standard error naming
+ * the call and exit code 70, before it touches anything. The calls that
+ * quorvan/machine.h marks "any thread" (recording, screenshots, input, the
+ * window) may come from elsewhere. qv_module_name, qv_module_description and
+ * the export lookups below touch no state and are safe anywhere. After the
+ * library's unload handler has run (static destructors, atexit handlers of
+ * other libraries) every entry point does nothing and returns 0 or NULL.
+ *
  * Every entry point can also be found by name with dlsym() or by ordinal with
  * qv_entry_by_ordinal(). docs/guide.md tells the same with pictures.
  */

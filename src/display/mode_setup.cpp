@@ -6,6 +6,7 @@
 
 #include "base/little_endian.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -76,6 +77,7 @@ using namespace quorvan;
 extern "C" {
 
 uint16_t GETVBEVER(void) {
+    QUORVAN_ENTRY_OR(0);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -97,6 +99,7 @@ uint16_t GETVBEVER(void) {
 }
 
 void SETVESAMODE(uint16_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = 0x4F02;
     regs.ebx = mode;
@@ -104,12 +107,14 @@ void SETVESAMODE(uint16_t mode) {
 }
 
 void SETMODE(uint8_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = mode;  // AH = 00h, set video mode
     platform().videoInterrupt(regs);
 }
 
 uint16_t GETMODE(void) {
+    QUORVAN_ENTRY_OR(0);
     Platform& pc = platform();
     RealModeCallRegs regs{};
     regs.eax = 0x4F03;
@@ -119,6 +124,7 @@ uint16_t GETMODE(void) {
 }
 
 QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
+    QUORVAN_ENTRY_OR(nullptr);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -136,6 +142,7 @@ QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
 }
 
 void SETPARAMS(int16_t width, int16_t height) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.logicalWidth = width;
     s.logicalHeight = height;

@@ -377,5 +377,48 @@ TEST_F(GifRecording, AFreshMachineWithItsClockAtZeroMakesNoBackwardDelay) {
     EXPECT_EQ(gif.frames[2].canvas[1], 2);
 }
 
+// Text mode after 640 x 480: the canvas stays 640 x 480 and the rows below
+// the text screen's 400 show the darkest colour of the text palette, not
+// what 640 x 480 left there.
+TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
+    std::string error;
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    ASSERT_TRUE(recorder) << error;
+    CaptureHost host(folder.path());
+    SETVESAMODE(0x4101);
+    GETMODEINFO(0x101);
+    SETPARAMS(640, 480);
+    CREATEVSEG();
+    SETCOL(15);
+    BAR(0, 0, 639, 479);
+    host.present(*recorder);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    SETMODE(3);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    host.finish();
+    recorder.reset();
+
+    const GifFile gif = readGifFile(gifPath);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.width, 640u);
+    ASSERT_EQ(gif.height, 480u);
+    const GifFrame& last = gif.frames.back();
+    unsigned darkest = 0, darkestSum = 3 * 255 + 1;
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned sum = unsigned{last.colours[i].red} + last.colours[i].green + last.colours[i].blue;
+        if (sum < darkestSum) {
+            darkest = i;
+            darkestSum = sum;
+        }
+    }
+    for (uint32_t y = 400; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) {
+            ASSERT_EQ(last.canvas[y * 640 + x], darkest) << "row " << y << ", column " << x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvan::testing
