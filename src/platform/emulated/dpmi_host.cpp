@@ -83,13 +83,14 @@ uint32_t DpmiHost::mapPhysicalAddress(uint32_t physical, uint32_t size, bool& ca
     if (size == 0 || physical < kVideoMemoryPhysical || uint64_t{physical} + size > videoEnd) {
         return physical;  // BX:CX unchanged
     }
-    // Mappings are page granular: the whole last page is mapped too, as far
-    // as video memory reaches.
+    // Video memory has one place in the flat window, and every mapping of it
+    // lies there. Mappings are page granular: the whole last page is mapped
+    // too, as far as video memory reaches.
     uint32_t offset = physical - kVideoMemoryPhysical;
     uint64_t mapped = (uint64_t{size} + 0xFFF) & ~uint64_t{0xFFF};
     if (offset + mapped > memory_.video.size()) mapped = memory_.video.size() - offset;
-    uint32_t linear = linear_.addAnywhere(memory_.video.data() + offset, static_cast<uint32_t>(mapped));
-    if (linear == 0) return physical;
+    uint32_t linear = kVideoMemoryLinear + offset;
+    linear_.add(linear, memory_.video.data() + offset, static_cast<uint32_t>(mapped));
     carry = false;
     return linear;
 }
