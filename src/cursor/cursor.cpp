@@ -3,6 +3,7 @@
 // routines: GETIMAGE saves, PUTSPR draws, PUTIMAGE restores.
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "draw/sprite_drawing.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"

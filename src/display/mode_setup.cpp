@@ -1,5 +1,5 @@
 // Firmware queries, mode setting and the recorded screen geometry.
-#include "frame/int16.h"
+#include "base/little_endian.h"
 #include "frame/library_state.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "draw/block_overlap.h"
 #include "draw/video_memory.h"
 #include "frame/int16.h"

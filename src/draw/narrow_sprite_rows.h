@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/small_blocks.h"
+#include "base/small_blocks.h"
 
 namespace quorvan::draw {
 

@@ -13,8 +13,8 @@
 // its rows. Rows under 16 bytes are narrow_sprite_rows.h's.
 #include "draw/sprite_rows.h"
 
+#include "base/cpu_features.h"
 #include "draw/narrow_sprite_rows.h"
-#include "frame/cpu_features.h"
 
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
 #include <immintrin.h>

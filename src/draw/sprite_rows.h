@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
+#include "base/cpu_features.h"
 #include "draw/narrow_sprite_rows.h"
 #include "draw/video_memory.h"
-#include "frame/cpu_features.h"
 
 namespace quorvan::draw {
 

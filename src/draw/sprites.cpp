@@ -6,11 +6,11 @@
 // source and screen bytes remains, done by the fastest row form the CPU has.
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "draw/block_overlap.h"
 #include "draw/sprite_drawing.h"
 #include "draw/sprite_rows.h"
 #include "draw/video_memory.h"
-#include "frame/int16.h"
 #include "frame/library_state.h"
 #include "quorvan.h"
 

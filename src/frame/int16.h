@@ -25,17 +25,4 @@ constexpr int16_t signExtend8(int8_t value) { return static_cast<int16_t>(value)
 constexpr int16_t add16(int16_t a, int16_t b) { return wrap16(int32_t{a} + int32_t{b}); }
 constexpr int16_t sub16(int16_t a, int16_t b) { return wrap16(int32_t{a} - int32_t{b}); }
 
-// Little-endian loads and stores that need no alignment.
-inline uint16_t loadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t loadLe32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-inline void storeLe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void storeLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace quorvan

@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <string>
 
-namespace quorvan::host {
+#include "present/window_settings.h"
 
-struct WindowSettings {
-    unsigned scale = 0;           // whole factor; 0 picks the largest that fits the desktop
-    bool squarePixels = false;    // 320 x 200 and 640 x 400 at 4:3 unless set
-};
+namespace quorvan::host {
 
 struct HostSettings {
     bool window = false;          // QUORVAN_DISPLAY=window
-    WindowSettings windowSettings;
+    present::WindowSettings windowSettings;
     std::string screenshot;       // QUORVAN_SCREENSHOT: a PNG file, or a folder ending in '/'
     std::string record;           // QUORVAN_RECORD: an animated GIF file
 };

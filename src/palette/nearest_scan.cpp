@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 
 namespace quorvan::palette {
 

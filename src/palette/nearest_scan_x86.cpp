@@ -7,7 +7,7 @@
 
 #include "palette/nearest_scan.h"
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 
 #ifdef QUORVAN_X86
 #include <immintrin.h>

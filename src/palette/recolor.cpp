@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 
 #ifdef QUORVAN_X86
 #include <immintrin.h>

@@ -140,7 +140,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Presenter> openWindow(const host::WindowSettings& settings, std::function<void()>,
+std::unique_ptr<Presenter> openWindow(const WindowSettings& settings, std::function<void()>,
                                       std::string& error) {
     int pacing = qv_canvas_open(settings.scale, settings.squarePixels ? 1 : 0);
     if (pacing == 0) {

@@ -1,8 +1,9 @@
 // The one hand-over point between the client's thread, which takes the
-// pictures, and a recorder's thread, which encodes them: a short queue of
-// frame copies, and the buffers of encoded frames coming back for reuse, so
-// that a long recording allocates nothing after its first frames. When the
-// encoder falls behind, the client waits rather than dropping a frame.
+// pictures, and a recorder's thread, which encodes them (as GIF or in any
+// other format): a short queue of frame copies, and the buffers of encoded
+// frames coming back for reuse, so that a long recording allocates nothing
+// after its first frames. When the encoder falls behind, the client waits
+// rather than dropping a frame.
 #pragma once
 
 #include <condition_variable>
@@ -11,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "present/gif_stream.h"
+#include "present/recorded_frame.h"
 
 namespace quorvan::present {
 

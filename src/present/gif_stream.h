@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "platform/emulated/snapshot.h"
-#include "present/frame_change.h"
 #include "present/pending_file.h"
+#include "present/recorded_frame.h"
 
 struct GifFileType;
 struct ColorMapObject;
@@ -39,13 +39,6 @@ struct ColorMapObject;
 namespace quorvan::present {
 
 class GifLzwEncoder;
-
-struct RecordedFrame {
-    Rect rect;                        // where the pixels go on the canvas
-    std::vector<uint8_t> pixels;      // rect.width * rect.height indices, line by line
-    emulated::ShownPalette palette{}; // the colour of every index
-    uint64_t timeNs = 0;              // when the picture was shown; never less than the frame before
-};
 
 class GifStream {
 public:

@@ -3,7 +3,7 @@
 
 namespace quorvan::present {
 
-std::unique_ptr<Presenter> openWindow(const host::WindowSettings&, std::function<void()>, std::string& error) {
+std::unique_ptr<Presenter> openWindow(const WindowSettings&, std::function<void()>, std::string& error) {
     error = "this build of the library has no window support (SDL2 was not found)";
     return nullptr;
 }

@@ -49,7 +49,7 @@ uint8_t buttonsOf(uint32_t sdlState) {
 
 class SdlWindow final : public Presenter {
 public:
-    SdlWindow(const host::WindowSettings& settings, std::function<void()> wake)
+    SdlWindow(const WindowSettings& settings, std::function<void()> wake)
         : settings_(settings), wake_(std::move(wake)) {}
 
     ~SdlWindow() override { stop(); }
@@ -267,7 +267,7 @@ private:
         wake_();
     }
 
-    host::WindowSettings settings_;
+    WindowSettings settings_;
     std::function<void()> wake_;
     std::thread thread_;
 
@@ -291,7 +291,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Presenter> openWindow(const host::WindowSettings& settings, std::function<void()> wake,
+std::unique_ptr<Presenter> openWindow(const WindowSettings& settings, std::function<void()> wake,
                                       std::string& error) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

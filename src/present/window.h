@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host_settings.h"
+#include "present/window_settings.h"
 #include "present/presenter.h"
 
 namespace quorvan::present {
@@ -14,7 +14,7 @@ namespace quorvan::present {
 // Opens a window; null with `error` set when there is no display or no
 // window support. `wake` is called from the window's thread when input
 // arrived or the window was closed.
-std::unique_ptr<Presenter> openWindow(const host::WindowSettings& settings, std::function<void()> wake,
+std::unique_ptr<Presenter> openWindow(const WindowSettings& settings, std::function<void()> wake,
                                       std::string& error);
 
 }  // namespace quorvan::present

@@ -8,7 +8,7 @@ bool shownAtFourToThree(uint16_t width, uint16_t height, bool squarePixels) {
     return !squarePixels && width != 0 && uint32_t{height} * 8 == uint32_t{width} * 5;
 }
 
-WindowGeometry windowGeometry(uint16_t width, uint16_t height, const host::WindowSettings& settings,
+WindowGeometry windowGeometry(uint16_t width, uint16_t height, const WindowSettings& settings,
                               uint32_t desktopWidth, uint32_t desktopHeight) {
     WindowGeometry g;
     g.pictureWidth = width;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/host_settings.h"
+#include "present/window_settings.h"
 
 namespace quorvan::present {
 
@@ -23,7 +23,7 @@ bool shownAtFourToThree(uint16_t width, uint16_t height, bool squarePixels);
 
 // The window for a picture on a desktop of the given usable size: the
 // chosen scale, or the largest that fits (at least 1).
-WindowGeometry windowGeometry(uint16_t width, uint16_t height, const host::WindowSettings& settings,
+WindowGeometry windowGeometry(uint16_t width, uint16_t height, const WindowSettings& settings,
                               uint32_t desktopWidth, uint32_t desktopHeight);
 
 // The picture line shown on window row `row`.

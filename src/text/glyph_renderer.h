@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "draw/video_memory.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"

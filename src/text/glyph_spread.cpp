@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/cpu_features.h"
-#include "frame/int16.h"
+#include "base/cpu_features.h"
+#include "base/little_endian.h"
 #include "text/glyph_renderer.h"
 
 #ifdef QUORVAN_X86

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "frame/cpu_features.h"
-#include "frame/int16.h"
-#include "frame/small_blocks.h"
+#include "base/cpu_features.h"
+#include "base/little_endian.h"
+#include "base/small_blocks.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
 

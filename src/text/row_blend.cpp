@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 
 #ifdef QUORVAN_X86
 #include <immintrin.h>

@@ -25,7 +25,7 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         {320, 400, 0, false, 2, 640, 800},    {512, 384, 0, false, 2, 1024, 768},
     };
     for (const Case& c : cases) {
-        host::WindowSettings s{c.scale, c.square};
+        WindowSettings s{c.scale, c.square};
         WindowGeometry g = windowGeometry(c.width, c.height, s, 1920, 1080);
         EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height;
         EXPECT_EQ(g.width, c.expectWidth) << c.width << "x" << c.height;

@@ -9,7 +9,7 @@
 #include "frame/library_state.h"
 #include "frame/startup.h"
 #include "platform/emulated/emulated_pc.h"
-#include "platform/recording_platform.h"
+#include "support/recording_platform.h"
 #include "quorvan.h"
 #include "quorvan/machine.h"
 

@@ -130,7 +130,7 @@ TEST_F(WindowTest, ShowsTheMonitorPictureAtItsScale) {
         EXPECT_EQ(w->title, "QUORVAN - 101h 640 x 480");
         EXPECT_EQ(w->width, 640 * scale);
         EXPECT_EQ(w->height, 480 * scale);
-        host::WindowSettings settings;
+        present::WindowSettings settings;
         settings.scale = scale;
         present::WindowGeometry g = present::windowGeometry(640, 480, settings, 1920, 1200);
         EXPECT_EQ(waitForAny(*w, {scaled(readPicture(path("picture.rgb"), 640, 480), g)}), 0);

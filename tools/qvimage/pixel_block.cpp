@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "image_error.h"
 
 namespace qvimage {
@@ -17,10 +18,8 @@ std::vector<uint8_t> encodeBlock(const PixelBlock& block, bool sprite) {
                          " bytes, more than the 65536 that PUTSPR reaches; import it as an image or make it smaller");
     }
     std::vector<uint8_t> out(static_cast<size_t>(bytes));
-    out[0] = static_cast<uint8_t>(block.width);
-    out[1] = static_cast<uint8_t>(block.width >> 8);
-    out[2] = static_cast<uint8_t>(block.height);
-    out[3] = static_cast<uint8_t>(block.height >> 8);
+    quorvan::storeLe16(out.data(), static_cast<uint16_t>(block.width));
+    quorvan::storeLe16(out.data() + 2, static_cast<uint16_t>(block.height));
     if (block.pixels.size() < bytes - 4) throw ImageError("the picture has fewer pixels than its size");
     std::copy_n(block.pixels.begin(), bytes - 4, out.begin() + 4);
     return out;
@@ -30,8 +29,8 @@ PixelBlock decodeBlock(const std::vector<uint8_t>& bytes, const std::string& nam
     if (bytes.size() < 4) {
         throw ImageError(name + ": " + std::to_string(bytes.size()) + " bytes are too few for a block (4-byte header, then the pixels)");
     }
-    const int16_t width = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-    const int16_t height = static_cast<int16_t>(bytes[2] | (bytes[3] << 8));
+    const auto width = static_cast<int16_t>(quorvan::loadLe16(bytes.data()));
+    const auto height = static_cast<int16_t>(quorvan::loadLe16(bytes.data() + 2));
     if (width < 1 || height < 1) {
         throw ImageError(name + ": the block is " + std::to_string(width) + " x " + std::to_string(height) +
                          " and holds no pixels");

@@ -1,5 +1,8 @@
 #include "platform/emulated/bios_keyboard.h"
 
+#include "base/little_endian.h"
+#include "platform/emulated/call_registers.h"
+
 namespace quorvan::emulated {
 
 namespace {
@@ -130,15 +133,7 @@ constexpr uint16_t kBufferLast = kBdaKeyboardBuffer + 30;
 
 constexpr uint16_t kZeroFlag = 0x0040;
 
-uint16_t loadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void storeWord(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 uint16_t nextSlot(uint16_t slot) { return static_cast<uint16_t>(slot + 2 > kBufferLast ? kBufferFirst : slot + 2); }
-
-void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; }
-void setAl(RealModeCallRegs& r, uint8_t v) { r.eax = (r.eax & 0xFFFFFF00u) | v; }
 
 bool isLetter(uint16_t word) {
     uint8_t c = static_cast<uint8_t>(word);
@@ -194,8 +189,8 @@ uint16_t enhancedForm(uint16_t key) {
 
 BiosKeyboard::BiosKeyboard(PhysicalMemory& memory, TextConsole& console) : memory_(memory), console_(console) {
     uint8_t* bda = memory_.bda();
-    storeWord(bda + kBdaBufferStart, kBufferFirst);
-    storeWord(bda + kBdaBufferEnd, kBufferLast + 2);
+    storeLe16(bda + kBdaBufferStart, kBufferFirst);
+    storeLe16(bda + kBdaBufferEnd, kBufferLast + 2);
     bda[kBdaShiftFlags] = kNumLock;
     bda[kBdaShiftFlags2] = 0;
     bda[kBdaAltKeypad] = 0;
@@ -361,9 +356,9 @@ uint16_t BiosKeyboard::greyKeyWord(uint8_t scan, uint8_t flags) {
 void BiosKeyboard::normaliseBuffer() {
     uint8_t* bda = memory_.bda();
     auto valid = [](uint16_t slot) { return slot >= kBufferFirst && slot <= kBufferLast && (slot & 1) == 0; };
-    if (!valid(loadWord(bda + kBdaKeyboardHead)) || !valid(loadWord(bda + kBdaKeyboardTail))) {
-        storeWord(bda + kBdaKeyboardHead, kBufferFirst);
-        storeWord(bda + kBdaKeyboardTail, kBufferFirst);
+    if (!valid(loadLe16(bda + kBdaKeyboardHead)) || !valid(loadLe16(bda + kBdaKeyboardTail))) {
+        storeLe16(bda + kBdaKeyboardHead, kBufferFirst);
+        storeLe16(bda + kBdaKeyboardTail, kBufferFirst);
     }
 }
 
@@ -372,10 +367,10 @@ bool BiosKeyboard::takeKey(bool enhanced, uint16_t& key) {
     normaliseBuffer();
     uint8_t* bda = memory_.bda();
     for (;;) {
-        uint16_t head = loadWord(bda + kBdaKeyboardHead);
-        if (head == loadWord(bda + kBdaKeyboardTail)) return false;
-        uint16_t word = loadWord(bda + head);
-        storeWord(bda + kBdaKeyboardHead, nextSlot(head));
+        uint16_t head = loadLe16(bda + kBdaKeyboardHead);
+        if (head == loadLe16(bda + kBdaKeyboardTail)) return false;
+        uint16_t word = loadLe16(bda + head);
+        storeLe16(bda + kBdaKeyboardHead, nextSlot(head));
         if (enhanced) {
             key = enhancedForm(word);
             return true;
@@ -392,9 +387,9 @@ bool BiosKeyboard::peekKey(bool enhanced, uint16_t& key) {
     normaliseBuffer();
     uint8_t* bda = memory_.bda();
     for (;;) {
-        uint16_t head = loadWord(bda + kBdaKeyboardHead);
-        if (head == loadWord(bda + kBdaKeyboardTail)) return false;
-        uint16_t word = loadWord(bda + head);
+        uint16_t head = loadLe16(bda + kBdaKeyboardHead);
+        if (head == loadLe16(bda + kBdaKeyboardTail)) return false;
+        uint16_t word = loadLe16(bda + head);
         if (enhanced) {
             key = enhancedForm(word);
             return true;
@@ -403,12 +398,12 @@ bool BiosKeyboard::peekKey(bool enhanced, uint16_t& key) {
             key = word;
             return true;
         }
-        storeWord(bda + kBdaKeyboardHead, nextSlot(head));
+        storeLe16(bda + kBdaKeyboardHead, nextSlot(head));
     }
 }
 
 void BiosKeyboard::interrupt16(RealModeCallRegs& regs, const WaitForInput& waitForInput) {
-    uint8_t function = static_cast<uint8_t>(regs.eax >> 8);
+    uint8_t function = ah(regs);
     uint8_t* bda = memory_.bda();
     switch (function) {
         case 0x00:
@@ -434,9 +429,9 @@ void BiosKeyboard::interrupt16(RealModeCallRegs& regs, const WaitForInput& waitF
         case 0x02: setAl(regs, bda[kBdaShiftFlags]); break;
         case 0x05: {
             normaliseBuffer();
-            uint16_t tail = loadWord(bda + kBdaKeyboardTail);
-            bool full = nextSlot(tail) == loadWord(bda + kBdaKeyboardHead);
-            if (!full) console_.pushKey(static_cast<uint16_t>(regs.ecx));
+            uint16_t tail = loadLe16(bda + kBdaKeyboardTail);
+            bool full = nextSlot(tail) == loadLe16(bda + kBdaKeyboardHead);
+            if (!full) console_.pushKey(cx(regs));
             setAl(regs, full ? 1 : 0);
             break;
         }

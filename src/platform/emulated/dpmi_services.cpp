@@ -3,6 +3,8 @@
 #include <cstring>
 #include <optional>
 
+#include "base/register_parts.h"
+
 #include "platform/emulated/emulated_pc.h"
 
 namespace quorvan::emulated {
@@ -16,18 +18,15 @@ constexpr uint16_t kInvalidSelector = kDpmiInvalidSelector;
 constexpr uint16_t kInsufficientMemory = 0x0008;
 constexpr uint16_t kInvalidBlock = 0x0009;
 
-uint16_t low(uint32_t r) { return static_cast<uint16_t>(r); }
-void setLow(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
-void setAl(uint32_t& r, uint8_t v) { r = (r & 0xFFFFFF00u) | v; }
-uint32_t pair(uint32_t high, uint32_t lowWord) { return (uint32_t{low(high)} << 16) | low(lowWord); }
+uint32_t pair(uint32_t high, uint32_t lowWord) { return (uint32_t{low16(high)} << 16) | low16(lowWord); }
 void setPair(uint32_t& high, uint32_t& lowWord, uint32_t value) {
-    setLow(high, static_cast<uint16_t>(value >> 16));
-    setLow(lowWord, static_cast<uint16_t>(value));
+    setLow16(high, static_cast<uint16_t>(value >> 16));
+    setLow16(lowWord, static_cast<uint16_t>(value));
 }
 
 void succeed(ClientRegs& r) { r.flags = static_cast<uint16_t>(r.flags & ~kCarryFlag); }
 void fail(ClientRegs& r, uint16_t error) {
-    setLow(r.eax, error);
+    setLow16(r.eax, error);
     r.flags = static_cast<uint16_t>(r.flags | kCarryFlag);
 }
 
@@ -53,14 +52,14 @@ void simulateRealModeInterrupt(EmulatedPc& pc, ClientRegs& r) {
 void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
     DpmiHost& dpmi = pc.dpmi();
     DescriptorTable& descriptors = dpmi.descriptors();
-    uint16_t function = low(r.eax);
-    uint16_t bx = low(r.ebx);
+    uint16_t function = low16(r.eax);
+    uint16_t bx = low16(r.ebx);
     switch (function) {
         case 0x0000: {
-            if (low(r.ecx) == 0) return fail(r, kInvalidValue);
-            uint16_t first = descriptors.allocate(low(r.ecx));
+            if (low16(r.ecx) == 0) return fail(r, kInvalidValue);
+            uint16_t first = descriptors.allocate(low16(r.ecx));
             if (first == 0) return fail(r, kDescriptorUnavailable);
-            setLow(r.eax, first);
+            setLow16(r.eax, first);
             return succeed(r);
         }
         case 0x0001:
@@ -69,10 +68,10 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0002: {
             uint16_t selector = dpmi.segmentDescriptor(bx);
             if (selector == 0) return fail(r, kDescriptorUnavailable);
-            setLow(r.eax, selector);
+            setLow16(r.eax, selector);
             return succeed(r);
         }
-        case 0x0003: setLow(r.eax, 0x0008); return succeed(r);
+        case 0x0003: setLow16(r.eax, 0x0008); return succeed(r);
         case 0x0004:
         case 0x0005:
             if (!descriptors.lookup(bx)) return fail(r, kInvalidSelector);
@@ -94,22 +93,22 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0100: {
             DosBlock block = pc.dpmiAllocateDosMemory(bx);
             if (!block.ok) {
-                setLow(r.ebx, dpmi.largestDosBlock());
+                setLow16(r.ebx, dpmi.largestDosBlock());
                 return fail(r, kInsufficientMemory);
             }
-            setLow(r.eax, block.segment);
-            setLow(r.edx, block.selector);
+            setLow16(r.eax, block.segment);
+            setLow16(r.edx, block.selector);
             return succeed(r);
         }
         case 0x0101:
-            if (!dpmi.freeDosMemory(low(r.edx))) return fail(r, kInvalidBlock);
+            if (!dpmi.freeDosMemory(low16(r.edx))) return fail(r, kInvalidBlock);
             return succeed(r);
         case 0x0300: return simulateRealModeInterrupt(pc, r);
         case 0x0400:
-            setLow(r.eax, 0x005A);  // 0.90
-            setLow(r.ebx, 0x0001);  // 32-bit programs
-            setAl(r.ecx, 5);        // processor: Pentium class
-            setLow(r.edx, 0x0870);  // master and slave PIC bases
+            setLow16(r.eax, 0x005A);  // 0.90
+            setLow16(r.ebx, 0x0001);  // 32-bit programs
+            setLow8(r.ecx, 5);        // processor: Pentium class
+            setLow16(r.edx, 0x0870);  // master and slave PIC bases
             return succeed(r);
         case 0x0800: {
             bool carry = true;
@@ -124,7 +123,7 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
             bool before = dpmi.interruptsEnabled();
             if (function == 0x0900) pc.disableInterrupts();
             if (function == 0x0901) pc.enableInterrupts();
-            setAl(r.eax, before ? 1 : 0);
+            setLow8(r.eax, before ? 1 : 0);
             return succeed(r);
         }
         default:

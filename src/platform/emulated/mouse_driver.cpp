@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/emulated/call_registers.h"
+
 namespace quorvan::emulated {
 
 namespace {
@@ -11,12 +13,6 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-uint16_t cx(const RealModeCallRegs& r) { return static_cast<uint16_t>(r.ecx); }
-uint16_t dx(const RealModeCallRegs& r) { return static_cast<uint16_t>(r.edx); }
-void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; }
-void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = (r.ebx & 0xFFFF0000u) | v; }
-void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = (r.ecx & 0xFFFF0000u) | v; }
-void setDx(RealModeCallRegs& r, uint16_t v) { r.edx = (r.edx & 0xFFFF0000u) | v; }
 uint16_t word(int16_t v) { return static_cast<uint16_t>(v); }
 
 constexpr uint16_t kInstalled = 0xFFFF;

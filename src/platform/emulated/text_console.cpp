@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace quorvan::emulated {
 
 namespace {
@@ -10,17 +12,12 @@ namespace {
 constexpr unsigned kRows = 25;
 constexpr uint8_t kBlankAttribute = 0x07;
 
-uint16_t loadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void storeWord(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 }  // namespace
 
 TextConsole::TextConsole(PhysicalMemory& memory, bool echoToStdout) : memory_(memory), echo_(echoToStdout) {
-    storeWord(memory_.bda() + kBdaKeyboardHead, kBdaKeyboardBuffer);
-    storeWord(memory_.bda() + kBdaKeyboardTail, kBdaKeyboardBuffer);
+    storeLe16(memory_.bda() + kBdaKeyboardHead, kBdaKeyboardBuffer);
+    storeLe16(memory_.bda() + kBdaKeyboardTail, kBdaKeyboardBuffer);
 }
 
 void TextConsole::write(std::span<const uint8_t> bytes) {
@@ -52,7 +49,7 @@ void TextConsole::put(uint8_t byte) {
     uint8_t mode = bda[kBdaVideoMode];
     if (mode > 3 && mode != 7) return;
     uint8_t* screen = memory_.conventional.data() + (mode == 7 ? kMonoTextBuffer : kColorTextBuffer);
-    unsigned columns = loadWord(bda + kBdaColumns);
+    unsigned columns = loadLe16(bda + kBdaColumns);
     if (columns == 0 || columns > 80) columns = 80;
     unsigned column = bda[kBdaCursorPage0];
     unsigned row = bda[kBdaCursorPage0 + 1];
@@ -83,21 +80,21 @@ void TextConsole::pressCtrlBreak() {
 
 void TextConsole::pushKey(uint16_t word) {
     uint8_t* bda = memory_.bda();
-    uint16_t tail = loadWord(bda + kBdaKeyboardTail);
+    uint16_t tail = loadLe16(bda + kBdaKeyboardTail);
     uint16_t next = static_cast<uint16_t>(tail + 2 > kBdaKeyboardBuffer + 30 ? kBdaKeyboardBuffer : tail + 2);
-    if (next == loadWord(bda + kBdaKeyboardHead)) return;  // buffer full
-    storeWord(bda + tail, word);
-    storeWord(bda + kBdaKeyboardTail, next);
+    if (next == loadLe16(bda + kBdaKeyboardHead)) return;  // buffer full
+    storeLe16(bda + tail, word);
+    storeLe16(bda + kBdaKeyboardTail, next);
 }
 
 void TextConsole::flushKeyboard() {
     uint8_t* bda = memory_.bda();
-    storeWord(bda + kBdaKeyboardHead, loadWord(bda + kBdaKeyboardTail));
+    storeLe16(bda + kBdaKeyboardHead, loadLe16(bda + kBdaKeyboardTail));
 }
 
 bool TextConsole::keyboardEmpty() const {
     const uint8_t* bda = memory_.conventional.data() + kBiosDataArea;
-    return loadWord(bda + kBdaKeyboardHead) == loadWord(bda + kBdaKeyboardTail);
+    return loadLe16(bda + kBdaKeyboardHead) == loadLe16(bda + kBdaKeyboardTail);
 }
 
 }  // namespace quorvan::emulated

@@ -120,7 +120,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
     if (sub == 0x01) {
         std::memset(buffer, 0, bufferSize(states));
         std::memcpy(buffer, "QVST", 4);
-        storeWord(buffer + 4, states);
+        storeLe16(buffer + 4, states);
         buffer[6] = kLayout;
         Sections at = sectionsOf(states);
         if (states & kHardwareState) {
@@ -134,7 +134,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
             std::memcpy(s + kAttributeRegisters, attribute.regs.data(), attribute.regs.size());
             s[kDisplayKind] = kindCode(display_.kind);
             s[kBiosMode] = display_.biosMode;
-            storeWord(s + kVbeMode, display_.vbeMode);
+            storeLe16(s + kVbeMode, display_.vbeMode);
         }
         if (states & kBiosDataState) {
             uint8_t* s = buffer + at.offset[1];
@@ -160,13 +160,13 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
         }
         if (states & kSuperVgaState) {
             uint8_t* s = buffer + at.offset[3];
-            storeWord(s + kSvgaMode, display_.kind == DisplayKind::Vbe ? display_.vbeMode : 0);
-            storeDword(s + kSvgaBytesPerLine, display_.bytesPerLine);
-            storeDword(s + kSvgaStartX, display_.startX);
-            storeDword(s + kSvgaStartY, display_.startY);
+            storeLe16(s + kSvgaMode, display_.kind == DisplayKind::Vbe ? display_.vbeMode : 0);
+            storeLe32(s + kSvgaBytesPerLine, display_.bytesPerLine);
+            storeLe32(s + kSvgaStartX, display_.startX);
+            storeLe32(s + kSvgaStartY, display_.startY);
             // Only a banked mode has a window position; a linear one keeps
             // none from the banked mode before it.
-            storeWord(s + kSvgaBank, static_cast<uint16_t>(window_.enabled() ? window_.bank() : 0));
+            storeLe16(s + kSvgaBank, static_cast<uint16_t>(window_.enabled() ? window_.bank() : 0));
         }
         setAx(regs, kOk);
         return;
@@ -175,7 +175,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
     // Restore: check everything, then change everything.
     auto fail = [&] { setAx(regs, kFailed); };
     if (std::memcmp(buffer, "QVST", 4) != 0 || buffer[6] != kLayout) return fail();
-    uint16_t saved = loadWord(buffer + 4);
+    uint16_t saved = loadLe16(buffer + 4);
     if ((saved & ~kAllStates) || (states & ~saved)) return fail();
     // The saved sections must lie inside the buffer too.
     if (!realModeAddress(regs.es, bx(regs), bufferSize(saved))) return fail();
@@ -186,7 +186,7 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
     if (hardware) {
         DisplayState shown;
         uint8_t kind = hardware[kDisplayKind];
-        uint16_t vbeMode = loadWord(hardware + kVbeMode);
+        uint16_t vbeMode = loadLe16(hardware + kVbeMode);
         if (kind == kindCode(DisplayKind::Vbe)) {
             const VbeModeSpec* spec = findVbeMode(vbeMode & 0x1FF);
             bool linear = (vbeMode & kVbeLinearFrameBuffer) != 0;
@@ -205,14 +205,14 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
     uint32_t bank = 0;
     // Saved in a BIOS mode, the SuperVGA state is empty: restoring it to a
     // BIOS mode does nothing.
-    if (svga && loadWord(svga + kSvgaMode) == 0 && target.kind != DisplayKind::Vbe) svga = nullptr;
+    if (svga && loadLe16(svga + kSvgaMode) == 0 && target.kind != DisplayKind::Vbe) svga = nullptr;
     if (svga) {
-        uint16_t mode = loadWord(svga + kSvgaMode);
+        uint16_t mode = loadLe16(svga + kSvgaMode);
         if (target.kind != DisplayKind::Vbe || (mode & 0x1FF) != (target.vbeMode & 0x1FF)) return fail();
-        uint32_t bytesPerLine = loadDword(svga + kSvgaBytesPerLine);
-        uint32_t startX = loadDword(svga + kSvgaStartX);
-        uint32_t startY = loadDword(svga + kSvgaStartY);
-        bank = loadWord(svga + kSvgaBank);
+        uint32_t bytesPerLine = loadLe32(svga + kSvgaBytesPerLine);
+        uint32_t startX = loadLe32(svga + kSvgaStartX);
+        uint32_t startY = loadLe32(svga + kSvgaStartY);
+        bank = loadLe16(svga + kSvgaBank);
         bool lengthOk = bytesPerLine >= target.width && bytesPerLine <= maxBytesPerLine(target.height) &&
                         (bytesPerLine % 8 == 0 || bytesPerLine == target.width);
         if (!lengthOk || startX > 0xFFFF || startY > 0xFFFF) return fail();

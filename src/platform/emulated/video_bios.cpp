@@ -47,10 +47,10 @@ void VideoBios::writeRom() {
     putString(kRomProductRevision, "1.0");
     uint8_t* list = rom + kRomModeList;
     for (const VbeModeSpec& mode : kVbeModes) {
-        storeWord(list, mode.number);
+        storeLe16(list, mode.number);
         list += 2;
     }
-    storeWord(list, 0xFFFF);
+    storeLe16(list, 0xFFFF);
     static const uint8_t kWindowFunction[] = {0xB8, 0x05, 0x4F, 0xCD, 0x10, 0xCB};
     std::memcpy(rom + kRomWindowFunction, kWindowFunction, sizeof kWindowFunction);
 }
@@ -166,17 +166,17 @@ DisplayState VideoBios::displayFor(const VbeModeSpec& spec, uint16_t flags) {
 void VideoBios::writeBiosData(const BiosModeSpec& spec, bool cleared) {
     uint8_t* bda = memory_.bda();
     bda[kBdaVideoMode] = spec.mode;
-    storeWord(bda + kBdaColumns, spec.columns);
-    storeWord(bda + kBdaPageSize, spec.pageSize);
-    storeWord(bda + kBdaPageStart, 0);
+    storeLe16(bda + kBdaColumns, spec.columns);
+    storeLe16(bda + kBdaPageSize, spec.pageSize);
+    storeLe16(bda + kBdaPageStart, 0);
     std::memset(bda + kBdaCursorPage0, 0, 16);
-    if (spec.kind == DisplayKind::Text) storeWord(bda + kBdaCursorType, 0x0607);
+    if (spec.kind == DisplayKind::Text) storeLe16(bda + kBdaCursorType, 0x0607);
     bda[kBdaActivePage] = 0;
-    storeWord(bda + kBdaCrtcPort, spec.mode == 0x07 || spec.mode == 0x0F ? 0x3B4 : 0x3D4);
+    storeLe16(bda + kBdaCrtcPort, spec.mode == 0x07 || spec.mode == 0x0F ? 0x3B4 : 0x3D4);
     if (spec.modeSelect) bda[kBdaModeSelect] = spec.modeSelect;
     if (spec.cgaPalette) bda[kBdaCgaPalette] = spec.cgaPalette;
     bda[kBdaRows] = static_cast<uint8_t>(spec.rows - 1);
-    storeWord(bda + kBdaCharHeight, spec.charHeight);
+    storeLe16(bda + kBdaCharHeight, spec.charHeight);
     bda[kBdaVideoControl] = static_cast<uint8_t>(0x60 | (cleared ? 0 : 0x80));
 }
 
@@ -184,14 +184,14 @@ void VideoBios::writeVbeBiosData(const VbeModeSpec& spec, bool cleared) {
     uint8_t* bda = memory_.bda();
     uint32_t page = uint32_t{spec.width} * spec.height;
     bda[kBdaVideoMode] = kBdaModeInVbe;
-    storeWord(bda + kBdaColumns, static_cast<uint16_t>(spec.width / 8));
-    storeWord(bda + kBdaPageSize, static_cast<uint16_t>(page <= 0xFFFF ? page : 0));  // 0: more than 64 KB
-    storeWord(bda + kBdaPageStart, 0);
+    storeLe16(bda + kBdaColumns, static_cast<uint16_t>(spec.width / 8));
+    storeLe16(bda + kBdaPageSize, static_cast<uint16_t>(page <= 0xFFFF ? page : 0));  // 0: more than 64 KB
+    storeLe16(bda + kBdaPageStart, 0);
     std::memset(bda + kBdaCursorPage0, 0, 16);
     bda[kBdaActivePage] = 0;
-    storeWord(bda + kBdaCrtcPort, 0x3D4);
+    storeLe16(bda + kBdaCrtcPort, 0x3D4);
     bda[kBdaRows] = static_cast<uint8_t>(spec.height / spec.charHeight - 1);
-    storeWord(bda + kBdaCharHeight, spec.charHeight);
+    storeLe16(bda + kBdaCharHeight, spec.charHeight);
     bda[kBdaVideoControl] = static_cast<uint8_t>(0x60 | (cleared ? 0 : 0x80));
 }
 

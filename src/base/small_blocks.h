@@ -3,7 +3,7 @@
 // block's own bytes are read or written.
 #pragma once
 
-#include "frame/cpu_features.h"
+#include "base/cpu_features.h"
 
 #ifdef QUORVAN_X86
 #include <emmintrin.h>
