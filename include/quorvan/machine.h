@@ -207,6 +207,14 @@ QV_API void qv_machine_outp(uint16_t port, uint8_t value);
  * size 0. */
 QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
 
+/* Text to the console as the library writes it: BIOS teletype on the text
+ * screen (and standard output when echo_console is on). */
+QV_API void qv_machine_console_write(const void *bytes, size_t count);
+/* A number that changes whenever the current machine is replaced (by
+ * qv_machine_restart), so that a layer above keeps selectors of one machine
+ * only; 0 without the emulated PC. */
+QV_API uint64_t qv_machine_generation(void);
+
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;
  * the mouse is a position in picture pixels and a button mask (bit 0 left,

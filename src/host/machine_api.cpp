@@ -239,6 +239,12 @@ void qv_machine_outp(uint16_t port, uint8_t value) {
 
 void* qv_machine_linear(uint32_t address, uint32_t size) { return pc() ? clientLinear(*pc(), address, size) : nullptr; }
 
+void qv_machine_console_write(const void* bytes, size_t count) {
+    if (pc() && bytes && count) pc()->consoleWrite({static_cast<const uint8_t*>(bytes), count});
+}
+
+uint64_t qv_machine_generation(void) { return pc() ? pc()->serial() : 0; }
+
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     if (pc()) pc()->keyEvent({scan_code, pressed != 0});
 }
