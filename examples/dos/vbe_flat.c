@@ -24,7 +24,7 @@ struct modeinfo {
     unsigned short granularity, win_size, seg_a, seg_b;
     unsigned long win_func;
     unsigned short pitch, width, height;
-    unsigned char reserved1[15];
+    unsigned char reserved1[18];
     unsigned long phys_base;
     unsigned char reserved2[212];
 };

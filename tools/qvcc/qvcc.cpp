@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             std::remove(scratch);
             std::fprintf(stderr,
                          "%s:%ld: error: %s: inline assembly cannot run on the emulated PC: use int86/int386, "
-                         "inp/outp or the library's calls instead\n",
+                         "inp/outp or the library calls instead\n",
                          refused.file.c_str(), refused.line, refused.what.c_str());
             return 1;
         }

@@ -42,8 +42,8 @@
 #define __QV_DOS_REFUSED(message) _Static_assert(0, message)
 #endif
 #define __QV_DOS_NO_ASM                                                                                  \
-    __QV_DOS_REFUSED("inline assembly cannot run on the emulated PC: use int86/int386, inp/outp or the " \
-                     "library's calls instead");
+    __QV_DOS_REFUSED("inline assembly cannot run on the emulated PC: use int86/int386, inp/outp or the "  \
+                     "library calls instead");
 #define asm __QV_DOS_NO_ASM
 #define _asm __QV_DOS_NO_ASM
 
