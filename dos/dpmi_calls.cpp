@@ -67,7 +67,7 @@ int __dpmi_resize_dos_memory(int selector, int paragraphs, int* largest) {
     QV_REGS r = function(0x0102, static_cast<uint32_t>(paragraphs));
     r.x.edx = static_cast<uint32_t>(selector);
     if (dpmi(r)) return 0;
-    if (largest) *largest = low(r.x.ebx);
+    if (largest && __dpmi_error == 0x0008) *largest = low(r.x.ebx);  // insufficient memory: BX the most it can have
     return -1;
 }
 

@@ -70,6 +70,39 @@ TEST_F(DosMemory, ConventionalRoundTripThroughEveryPath) {
     }
 }
 
+TEST_F(DosMemory, DosBlocksResizeInPlace) {
+    int first = 0, second = 0, largest = 0;
+    const int segment = __dpmi_allocate_dos_memory(16, &first);
+    ASSERT_GT(segment, 0);
+    ASSERT_GT(__dpmi_allocate_dos_memory(16, &second), segment);
+    struct Case {
+        const char* name;
+        int selector, paragraphs, result, largest;
+        unsigned short error;
+    };
+    const Case cases[] = {{"shrink", first, 4, 0, -1, 0},
+                          {"grow back to the next block", first, 16, 0, -1, 0},
+                          {"past the next block", first, 17, -1, 16, 0x0008},
+                          {"to nothing", first, 0, -1, 16, 0x0008},
+                          {"not a block", 0x1234, 4, -1, -1, 0x0009}};
+    for (const Case& c : cases) {
+        largest = -1;
+        EXPECT_EQ(__dpmi_resize_dos_memory(c.selector, c.paragraphs, &largest), c.result) << c.name;
+        EXPECT_EQ(largest, c.largest) << c.name;
+        if (c.result != 0) {
+            EXPECT_EQ(__dpmi_error, c.error) << c.name;
+        }
+        if (c.result == 0) {
+            unsigned long base = 0;
+            EXPECT_EQ(__dpmi_get_segment_base_address(c.selector, &base), 0);
+            EXPECT_EQ(base, static_cast<unsigned long>(segment) << 4);
+            uint32_t limitBase = 0, limit = 0;
+            ASSERT_TRUE(qv_machine_selector_info(static_cast<uint16_t>(c.selector), &limitBase, &limit));
+            EXPECT_EQ(limit, static_cast<uint32_t>(c.paragraphs) * 16 - 1) << c.name;
+        }
+    }
+}
+
 TEST_F(DosMemory, NearPointersAreHostPointersIntoConventionalMemory) {
     auto* base = reinterpret_cast<unsigned char*>(__djgpp_conventional_base);
     EXPECT_EQ(base + 0xB8000, qv_machine_linear(0xB8000, 4000));

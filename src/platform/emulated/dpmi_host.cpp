@@ -40,6 +40,25 @@ bool DpmiHost::freeDosMemory(uint16_t selector) {
     return false;
 }
 
+bool DpmiHost::resizeDosMemory(uint16_t selector, uint16_t paragraphs, uint16_t& largest, uint16_t& error) {
+    for (size_t i = 0; i < dosBlocks_.size(); ++i) {
+        DosMemoryBlock& block = dosBlocks_[i];
+        if (block.selector != selector) continue;
+        const uint32_t end = i + 1 < dosBlocks_.size() ? dosBlocks_[i + 1].segment : kArenaEnd;
+        const uint32_t room = end - block.segment;
+        if (paragraphs == 0 || paragraphs > room) {
+            largest = static_cast<uint16_t>(room);
+            error = 0x0008;
+            return false;
+        }
+        block.paragraphs = paragraphs;
+        descriptors_.setLimit(selector, uint32_t{paragraphs} * 16 - 1);
+        return true;
+    }
+    error = 0x0009;
+    return false;
+}
+
 uint16_t DpmiHost::largestDosBlock() const {
     uint32_t largest = 0;
     uint32_t segment = kArenaStart;
