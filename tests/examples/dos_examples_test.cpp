@@ -3,8 +3,8 @@
 // libraries, when that build is there), and where they allow it 64-bit; run
 // headless, the pictures at their mode changes equal the goldens
 // (tests/examples/golden/dos/). Sources with inline assembly are refused
-// with the headers' message. pkg-config quorvan-dos and quorvan::dos build
-// them too.
+// with the headers' message. pkg-config quorvan-dos, quorvan::dos and the
+// installed qvcc build them too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -151,6 +151,12 @@ TEST(DosExamples, BuildThroughPkgConfigAndTheCmakeTarget) {
               "' -DCMAKE_PREFIX_PATH='" + prefix + "' >/dev/null && '" CMAKE_COMMAND_PATH "' --build '" + build + "' >/dev/null");
     ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
     runAndCompare(build + "/mode13", e, "cmake");
+    // The installed qvcc finds the installed headers and libraries.
+    r = runProgram({prefix + "/bin/qvcc", sizeof(void*) == 4 ? "-m32" : "-m64", QUORVAN_SOURCE_DIR "/examples/dos/mode13.c", "-o",
+                    dir.file("installed-mode13")},
+                   {});
+    ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
+    runAndCompare(dir.file("installed-mode13"), e, "installed-qvcc");
 }
 
 }  // namespace
