@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__EMSCRIPTEN__)
-#include <cstring>
-#else
+#if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -30,8 +28,12 @@ size_t roundUp(size_t value, size_t page) { return (value + page - 1) / page * p
 
 HostReservation::HostReservation(size_t size) : size_(roundUp(size, pageSize())) {
 #if defined(__EMSCRIPTEN__)
+    // Built without exceptions: out of memory ends the page's program.
     base_ = static_cast<uint8_t*>(std::calloc(size_, 1));
-    if (!base_) throw std::bad_alloc();
+    if (!base_) {
+        std::fputs("Out of memory for the emulated PC's memory\n", stderr);
+        std::abort();
+    }
 #else
     void* block = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
@@ -49,7 +51,9 @@ HostReservation::~HostReservation() {
 
 uint8_t* HostReservation::commit(size_t offset, size_t size) {
     uint8_t* start = base_ + offset;
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+    (void)size;  // calloc'd whole
+#else
     // Fresh anonymous pages read as zero.
     if (size && mprotect(start, roundUp(size, pageSize()), PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
 #endif
