@@ -24,6 +24,13 @@ uint16_t g_farSelector = 0;
 // The first megabyte and the 64 KB above it, as segment:offset reaches.
 constexpr uint32_t kRealModeReach = 0x10FFF0;
 
+// A far pointer written as a number, (char far *)0xB8000000: the host
+// address segment << 16 | offset of a display segment.
+bool displaySegmentPointer(uintptr_t address) {
+    const uintptr_t segment = address >> 16;
+    return segment == 0xA000 || segment == 0xB000 || segment == 0xB800;
+}
+
 template <typename T>
 void poke(uint16_t selector, unsigned long offset, T value) {
     std::memcpy(farAddress(selector, static_cast<uint32_t>(offset), sizeof value), &value, sizeof value);
@@ -106,6 +113,7 @@ unsigned short __qv_dos_fp_seg(const volatile void* pointer) {
     const auto address = reinterpret_cast<uintptr_t>(pointer);
     const auto window = reinterpret_cast<uintptr_t>(machine().window);
     if (address >= window && address - window < kRealModeReach) return static_cast<unsigned short>((address - window) >> 4);
+    if (displaySegmentPointer(address)) return static_cast<unsigned short>(address >> 16);
     return machine().dataSelector;
 }
 
@@ -113,6 +121,7 @@ unsigned long __qv_dos_fp_off(const volatile void* pointer) {
     const auto address = reinterpret_cast<uintptr_t>(pointer);
     const auto window = reinterpret_cast<uintptr_t>(machine().window);
     if (address >= window && address - window < kRealModeReach) return (address - window) & 15;
+    if (displaySegmentPointer(address)) return address & 0xFFFF;
     return static_cast<unsigned long>(address);
 }
 

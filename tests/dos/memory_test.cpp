@@ -1,9 +1,15 @@
 // Conventional memory and the frame buffer as DOS programs reach them:
 // dosmemput/dosmemget, far peeks and pokes, movedata, near pointers from
 // __djgpp_conventional_base, MK_FP, and the faults of what lies outside.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "dos_machine_fixture.h"
@@ -167,6 +173,68 @@ TEST_F(DosMemory, FarPointerToTheMode13hScreen) {
     static unsigned char mine[4];
     EXPECT_EQ(FP_SEG(mine), _my_ds());
     EXPECT_EQ(FP_OFF(mine), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mine)));
+}
+
+// Whether the host address `address` holds the machine's alias of a display
+// segment (it cannot where the process has that address in use).
+bool displayAliasAt(unsigned long address) {
+    std::ifstream maps("/proc/self/maps");
+    char start[32];
+    std::snprintf(start, sizeof start, "%lx-", address);
+    for (std::string line; std::getline(maps, line);) {
+        if (line.rfind(start, 0) == 0 && line.find("quorvan-conventional") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A real-mode far pointer written as a number (segment << 16 | offset)
+// reaches the display segments' memory, where the host's address space
+// leaves those addresses free.
+TEST_F(DosMemory, FarPointersWrittenAsNumbersReachTheDisplaySegments) {
+    struct Case {
+        unsigned long pointer;
+        uint32_t linear;
+    };
+    const Case cases[] = {{0xA0000000ul, 0xA0000}, {0xA000FFFFul, 0xAFFFF}, {0xB0000010ul, 0xB0010}, {0xB8000000ul, 0xB8000},
+                          {0xB8000F9Ful, 0xB8F9F}};
+    for (const Case& c : cases) {
+        if (!displayAliasAt(c.pointer & ~0xFFFFul)) GTEST_SKIP() << "the host's addresses there are taken (AddressSanitizer's shadow)";
+        auto* far_pointer = reinterpret_cast<unsigned char far*>(static_cast<uintptr_t>(c.pointer));
+        *far_pointer = 0x77;
+        EXPECT_EQ(*static_cast<uint8_t*>(qv_machine_linear(c.linear, 1)), 0x77) << std::hex << c.pointer;
+        EXPECT_EQ(FP_SEG(far_pointer), c.pointer >> 16);
+        EXPECT_EQ(FP_OFF(far_pointer), c.pointer & 0xFFFF);
+        static_cast<uint8_t*>(qv_machine_linear(c.linear, 1))[0] = 0x11;
+        EXPECT_EQ(*far_pointer, 0x11);
+    }
+    // The text screen through B800h.
+    auto* text = reinterpret_cast<unsigned short far*>(static_cast<uintptr_t>(0xB8000000ul));
+    text[81] = 0x1F00 | 'Z';
+    uint8_t character = 0, attribute = 0;
+    qv_machine_text_cell(1, 1, &character, &attribute);
+    EXPECT_EQ(character, 'Z');
+    EXPECT_EQ(attribute, 0x1F);
+}
+
+// A child has its own copy of conventional memory, as of any other memory.
+TEST_F(DosMemory, AForkedChildWritesItsOwnConventionalMemory) {
+    auto* bda = static_cast<volatile uint8_t*>(qv_machine_linear(0x500, 1));
+    *bda = 1;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        *bda = 2;
+        auto* text = reinterpret_cast<volatile unsigned char*>(static_cast<uintptr_t>(0xB8000000ul));
+        if (displayAliasAt(0xB8000000ul)) *text = 'C';
+        _exit(*bda == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(*bda, 1);
+    uint8_t character = 0;
+    qv_machine_text_cell(0, 0, &character, nullptr);
+    EXPECT_NE(character, 'C');
 }
 
 // Past every mapping the window holds nothing: a stray near-pointer write

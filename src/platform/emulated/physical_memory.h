@@ -8,12 +8,16 @@
 //   00000000h  conventional memory, 1 MB
 //   00400000h  video memory, as DPMI 0800h maps it (up to 256 MB)
 //   then       64 KB that fault, the end of the window
+//
+// The display segments of conventional memory are also where real-mode far
+// pointers written as numbers point (real_mode_aliases.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "platform/emulated/host_reservation.h"
+#include "platform/emulated/real_mode_aliases.h"
 
 namespace quorvan::emulated {
 
@@ -54,7 +58,8 @@ inline constexpr uint16_t kBdaDisplayCombination = 0x8A;
 struct PhysicalMemory {
     explicit PhysicalMemory(uint32_t videoBytes)
         : window_(size_t{kVideoMemoryLinear} + videoBytes + kWindowGuard),
-          conventional(window_.commit(0, kConventionalSize), kConventionalSize),
+          conventionalMemory_(window_, kConventionalSize),
+          conventional(conventionalMemory_.data(), kConventionalSize),
           video(window_.commit(kVideoMemoryLinear, videoBytes), videoBytes) {}
 
     uint8_t* bda() { return conventional.data() + kBiosDataArea; }
@@ -64,8 +69,11 @@ struct PhysicalMemory {
     uint8_t* window() const { return window_.base(); }
     uint32_t windowSize() const { return static_cast<uint32_t>(window_.size()); }
 
+    const ConventionalMemory& conventionalMemory() const { return conventionalMemory_; }
+
 private:
     HostReservation window_;
+    ConventionalMemory conventionalMemory_;
 
 public:
     std::span<uint8_t> conventional;
