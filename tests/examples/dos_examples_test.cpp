@@ -90,6 +90,20 @@ TEST(DosExamples, BuiltThirtyTwoBitWithQvccTheyDrawTheirGoldens) {
     }
 }
 
+// The README shows the same pictures (scripts/pictures).
+TEST(DosExamples, DocumentationPicturesAreTheGoldenOnes) {
+    for (const Example& e : kExamples) {
+        for (int shot : e.shots) {
+            const std::string name = std::string(e.name) + "-" + std::to_string(shot);
+            EXPECT_EQ(compareWithGoldenFile(QUORVAN_SOURCE_DIR "/docs/pictures/dos-" + name + ".png",
+                                            QUORVAN_SOURCE_DIR "/tests/examples/golden/dos/" + name + ".png",
+                                            QUORVAN_BINARY_DIR "/test-failures/docs", "dos-" + name),
+                      "")
+                << "scripts/pictures makes them afresh";
+        }
+    }
+}
+
 TEST(DosExamples, BuiltSixtyFourBitWhereTheyAllowIt) {
     ScratchDir dir;
     for (const Example& e : kExamples) {
