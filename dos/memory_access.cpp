@@ -31,6 +31,9 @@ bool displaySegmentPointer(uintptr_t address) {
     return segment == 0xA000 || segment == 0xB000 || segment == 0xB800;
 }
 
+// A zero-based flat pointer into the first megabyte, (char *)0xA0000.
+bool zeroBasedPointer(uintptr_t address) { return address >= 0x10000 && address < kRealModeReach; }
+
 template <typename T>
 void poke(uint16_t selector, unsigned long offset, T value) {
     std::memcpy(farAddress(selector, static_cast<uint32_t>(offset), sizeof value), &value, sizeof value);
@@ -114,6 +117,7 @@ unsigned short __qv_dos_fp_seg(const volatile void* pointer) {
     const auto window = reinterpret_cast<uintptr_t>(machine().window);
     if (address >= window && address - window < kRealModeReach) return static_cast<unsigned short>((address - window) >> 4);
     if (displaySegmentPointer(address)) return static_cast<unsigned short>(address >> 16);
+    if (zeroBasedPointer(address)) return static_cast<unsigned short>(address >> 4);
     return machine().dataSelector;
 }
 
@@ -122,6 +126,7 @@ unsigned long __qv_dos_fp_off(const volatile void* pointer) {
     const auto window = reinterpret_cast<uintptr_t>(machine().window);
     if (address >= window && address - window < kRealModeReach) return (address - window) & 15;
     if (displaySegmentPointer(address)) return address & 0xFFFF;
+    if (zeroBasedPointer(address)) return address & 15;
     return static_cast<unsigned long>(address);
 }
 

@@ -175,14 +175,14 @@ TEST_F(DosMemory, FarPointerToTheMode13hScreen) {
     EXPECT_EQ(FP_OFF(mine), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mine)));
 }
 
-// Whether the host address `address` holds the machine's alias of a display
-// segment (it cannot where the process has that address in use).
-bool displayAliasAt(unsigned long address) {
+// Whether the host address `address` starts one of the machine's views of
+// its memory (it cannot where the process has that address in use).
+bool viewAt(unsigned long address) {
     std::ifstream maps("/proc/self/maps");
     char start[32];
-    std::snprintf(start, sizeof start, "%lx-", address);
+    std::snprintf(start, sizeof start, "%08lx-", address);
     for (std::string line; std::getline(maps, line);) {
-        if (line.rfind(start, 0) == 0 && line.find("quorvan-conventional") != std::string::npos) return true;
+        if (line.rfind(start, 0) == 0 && line.find("quorvan-memory") != std::string::npos) return true;
     }
     return false;
 }
@@ -198,7 +198,7 @@ TEST_F(DosMemory, FarPointersWrittenAsNumbersReachTheDisplaySegments) {
     const Case cases[] = {{0xA0000000ul, 0xA0000}, {0xA000FFFFul, 0xAFFFF}, {0xB0000010ul, 0xB0010}, {0xB8000000ul, 0xB8000},
                           {0xB8000F9Ful, 0xB8F9F}};
     for (const Case& c : cases) {
-        if (!displayAliasAt(c.pointer & ~0xFFFFul)) GTEST_SKIP() << "the host's addresses there are taken (AddressSanitizer's shadow)";
+        if (!viewAt(c.pointer & ~0xFFFFul)) GTEST_SKIP() << "the host's addresses there are taken (AddressSanitizer's shadow)";
         auto* far_pointer = reinterpret_cast<unsigned char far*>(static_cast<uintptr_t>(c.pointer));
         *far_pointer = 0x77;
         EXPECT_EQ(*static_cast<uint8_t*>(qv_machine_linear(c.linear, 1)), 0x77) << std::hex << c.pointer;
@@ -216,22 +216,61 @@ TEST_F(DosMemory, FarPointersWrittenAsNumbersReachTheDisplaySegments) {
     EXPECT_EQ(attribute, 0x1F);
 }
 
-// A child has its own copy of conventional memory, as of any other memory.
+// A flat program whose segments start at 0 takes linear addresses as
+// pointers: the mode 13h screen at (char *)0xA0000, the frame buffer at the
+// linear address of its 0800h mapping.
+TEST_F(DosMemory, ZeroBasedNearPointersAreLinearAddresses) {
+    if (!viewAt(0x10000) || !viewAt(0x00400000)) GTEST_SKIP() << "the host's low addresses are taken";
+    union REGS r;
+    r.x.eax = 0x0013;
+    int386(0x10, &r, &r);
+    auto* screen = reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(0xA0000));
+    screen[320 * 10 + 5] = 0x3C;
+    EXPECT_EQ(*static_cast<uint8_t*>(qv_machine_linear(0xA0000 + 320 * 10 + 5, 1)), 0x3C);
+    EXPECT_EQ(FP_SEG(screen + 0x15), 0xA001);
+    EXPECT_EQ(FP_OFF(screen + 0x15), 5u);
+    // A conventional-memory block by its segment.
+    int selector = 0;
+    const int segment = __dpmi_allocate_dos_memory(4, &selector);
+    auto* block = reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(segment) << 4);
+    block[63] = 0x99;
+    EXPECT_EQ(_farpeekb(static_cast<unsigned short>(selector), 63), 0x99);
+    // The frame buffer of a VBE mode at its 0800h linear address.
+    r.x.eax = 0x4F02;
+    r.x.ebx = 0x4101;
+    int386(0x10, &r, &r);
+    __dpmi_meminfo map;
+    map.address = 0xE0000000ul;
+    map.size = 640 * 480;
+    ASSERT_EQ(__dpmi_physical_address_mapping(&map), 0);
+    auto* frame = reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(map.address));
+    frame[640 * 479 + 639] = 0xEE;
+    uint32_t size = 0;
+    EXPECT_EQ(qv_machine_video_memory(&size)[640 * 479 + 639], 0xEE);
+}
+
+// A child has its own copy of conventional and video memory, as of any other
+// memory.
 TEST_F(DosMemory, AForkedChildWritesItsOwnConventionalMemory) {
     auto* bda = static_cast<volatile uint8_t*>(qv_machine_linear(0x500, 1));
     *bda = 1;
+    uint32_t size = 0;
+    volatile uint8_t* video = qv_machine_video_memory(&size);
+    video[size - 1] = 1;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         *bda = 2;
+        video[size - 1] = 2;
         auto* text = reinterpret_cast<volatile unsigned char*>(static_cast<uintptr_t>(0xB8000000ul));
-        if (displayAliasAt(0xB8000000ul)) *text = 'C';
+        if (viewAt(0xB8000000ul)) *text = 'C';
         _exit(*bda == 2 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(*bda, 1);
+    EXPECT_EQ(video[size - 1], 1);
     uint8_t character = 0;
     qv_machine_text_cell(0, 0, &character, nullptr);
     EXPECT_NE(character, 'C');

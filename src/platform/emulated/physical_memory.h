@@ -9,15 +9,15 @@
 //   00400000h  video memory, as DPMI 0800h maps it (up to 256 MB)
 //   then       64 KB that fault, the end of the window
 //
-// The display segments of conventional memory are also where real-mode far
-// pointers written as numbers point (real_mode_aliases.h).
+// The same bytes are also where zero-based flat pointers and real-mode far
+// pointers written as numbers point (memory_views.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "platform/emulated/host_reservation.h"
-#include "platform/emulated/real_mode_aliases.h"
+#include "platform/emulated/memory_views.h"
 
 namespace quorvan::emulated {
 
@@ -58,9 +58,9 @@ inline constexpr uint16_t kBdaDisplayCombination = 0x8A;
 struct PhysicalMemory {
     explicit PhysicalMemory(uint32_t videoBytes)
         : window_(size_t{kVideoMemoryLinear} + videoBytes + kWindowGuard),
-          conventionalMemory_(window_, kConventionalSize),
-          conventional(conventionalMemory_.data(), kConventionalSize),
-          video(window_.commit(kVideoMemoryLinear, videoBytes), videoBytes) {}
+          views_(window_, kConventionalSize, kVideoMemoryLinear, videoBytes),
+          conventional(views_.conventional(), kConventionalSize),
+          video(views_.video(), videoBytes) {}
 
     uint8_t* bda() { return conventional.data() + kBiosDataArea; }
     uint8_t bdaByte(uint16_t offset) const { return conventional[kBiosDataArea + offset]; }
@@ -69,11 +69,9 @@ struct PhysicalMemory {
     uint8_t* window() const { return window_.base(); }
     uint32_t windowSize() const { return static_cast<uint32_t>(window_.size()); }
 
-    const ConventionalMemory& conventionalMemory() const { return conventionalMemory_; }
-
 private:
     HostReservation window_;
-    ConventionalMemory conventionalMemory_;
+    MemoryViews views_;
 
 public:
     std::span<uint8_t> conventional;
