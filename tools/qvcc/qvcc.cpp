@@ -144,10 +144,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> shaping;
     for (size_t i = 0; i < options.size(); ++i) {
         const std::string& o = options[i];
-        if (o.rfind("-D", 0) == 0 || o.rfind("-U", 0) == 0 || o.rfind("-I", 0) == 0 || o.rfind("-std", 0) == 0 ||
-            o.rfind("-include", 0) == 0 || o.rfind("-f", 0) == 0) {
+        if (o.rfind("-D", 0) == 0 || o.rfind("-U", 0) == 0 || o.rfind("-I", 0) == 0 || o.rfind("-i", 0) == 0 ||
+            o.rfind("-std", 0) == 0 || o.rfind("-f", 0) == 0) {
             shaping.push_back(o);
-            if ((o == "-D" || o == "-U" || o == "-I" || o == "-include") && i + 1 < options.size()) shaping.push_back(options[++i]);
+            const bool takesNext = o == "-D" || o == "-U" || o == "-I" || o == "-include" || o == "-imacros" ||
+                                   o == "-isystem" || o == "-iquote" || o == "-idirafter";
+            if (takesNext && i + 1 < options.size()) shaping.push_back(options[++i]);
         }
     }
     char scratch[] = "/tmp/qvcc-XXXXXX";
