@@ -29,7 +29,7 @@
  *   logical screen for sprites and text beyond it.
  * - BIOS mode 13h (SETMODE(0x13)) is no linear-frame-buffer mode: GETMODEINFO
  *   knows nothing of it and the library cannot draw there. For 320 x 200 set
- *   VBE mode 150h (151h-155h: 320 x 240 to 512 x 384).
+ *   VBE mode 150h (the other small modes: see SETVESAMODE).
  * - The clip rectangle's right edge is exclusive for sprites but included for
  *   text: with the whole screen as clip rectangle, text may write column
  *   `width`, which is the first pixel of the next line.
