@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "frame/hints.h"
+#include "frame/library_thread.h"
 #include "frame/startup.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,7 @@ using detail::g_platform;
 using detail::g_state;
 
 void restartLibrary(std::unique_ptr<Platform> machine) {
+    claimLibraryThread();
     Platform* old = g_platform;
     g_platform = machine.release();
     delete old;
@@ -29,6 +31,7 @@ void restartLibrary(std::unique_ptr<Platform> machine) {
 }
 
 void releaseMachine() {
+    endLibraryThread();
     delete g_platform;
     g_platform = nullptr;
 }

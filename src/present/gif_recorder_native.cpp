@@ -1,5 +1,6 @@
 #include "present/gif_recorder.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,20 @@ constexpr size_t kQueueDepth = 4;
 
 // Bytes of text pictures held back before they are recorded after all.
 constexpr size_t kHeldTextBudget = size_t{8} << 20;
+
+// Held by a recorder's thread while it encodes a frame, and by a thread that
+// forks for the moment of the fork: a child process then never starts with
+// an encoder caught inside the allocator, so it may free memory even where
+// the allocator takes no care of forks (some sanitizer run-times).
+std::mutex& encodingLock() {
+    static std::mutex lock;
+    static const bool registered = [] {
+        return ::pthread_atfork([] { encodingLock().lock(); }, [] { encodingLock().unlock(); },
+                                [] { encodingLock().unlock(); }) == 0;
+    }();
+    static_cast<void>(registered);
+    return lock;
+}
 
 // The index of the darkest colour, the lowest index on a tie.
 uint8_t darkestIndex(const emulated::ShownPalette& palette) {
@@ -87,7 +103,7 @@ public:
         if (encoderFailed_.load(std::memory_order_acquire)) {
             reportStop(stream_.failure());
         } else if (!stream_.close(endNs, error)) {
-            std::fprintf(stderr, "QUORVAN: the recording %s could not be completed: %s; no file was left.\n",
+            std::fprintf(stderr, "QUORVAN: the recording %s could not be completed: %s; no file was written.\n",
                          path_.c_str(), error.c_str());
         }
     }
@@ -184,6 +200,7 @@ private:
         RecordedFrame frame;
         bool failed = false;
         while (handover_->pop(frame)) {
+            std::lock_guard<std::mutex> encoding(encodingLock());
             if (!failed && !stream_.add(frame)) {
                 failed = true;
                 encoderFailed_.store(true, std::memory_order_release);
@@ -200,7 +217,7 @@ private:
 
     void reportStop(const std::string& why) {
         stopped_ = true;
-        std::fprintf(stderr, "QUORVAN: the recording %s stopped: %s; no file was left.\n", path_.c_str(),
+        std::fprintf(stderr, "QUORVAN: the recording %s stopped: %s; no file was written.\n", path_.c_str(),
                      why.c_str());
     }
 
