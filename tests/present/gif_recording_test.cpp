@@ -240,7 +240,9 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
             EXPECT_EQ(frame.delayCs, delay);
             expectFrameShowsMoment(gif, frame, moment, name);
             EXPECT_EQ(frame.localTable, localTables[k]);
-            if (frame.localTable) EXPECT_FALSE(frame.colours == gif.global);
+            if (frame.localTable) {
+                EXPECT_FALSE(frame.colours == gif.global);
+            }
             // Only the changed rectangle, except where a mode of a new size
             // starts: then the whole canvas.
             const bool newSize = k == 0 || moment.picture.width != expected[k - 1]->picture.width ||

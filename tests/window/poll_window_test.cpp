@@ -44,7 +44,9 @@ TEST(PollWindow, ThreeHundredFramesOfPollingTakeThreeHundredRetraces) {
         EXPECT_GE(retraces, 300) << client.output();
         EXPECT_LE(retraces, 303) << client.output();
         EXPECT_EQ(client.errors(), "");
-        if (recording) EXPECT_TRUE(std::filesystem::exists(gif));
+        if (recording) {
+            EXPECT_TRUE(std::filesystem::exists(gif));
+        }
     }
     std::filesystem::remove_all(dir);
 }

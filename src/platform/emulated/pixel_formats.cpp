@@ -146,7 +146,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void xrgbAvx512Vbmi(const
     const __m512i zero = _mm512_setzero_si512();
     size_t i = 0;
     for (; i + 64 <= count; i += 64) {
-        const __m512i in = _mm512_permutexvar_epi8(spread, _mm512_loadu_si512(indices + i));
+        // (The zero-masking form: the plain one starts from an undefined
+        // register, which some compilers warn of.)
+        const __m512i in = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, _mm512_loadu_si512(indices + i));
         const __mmask64 upper = _mm512_movepi8_mask(in);
         const __m512i b = lookUp64(blue, in, upper);
         const __m512i g = lookUp64(green, in, upper);
