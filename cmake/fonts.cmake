@@ -18,6 +18,13 @@ add_custom_command(
   COMMENT "Building the Quorvan Sans font image"
   VERBATIM)
 
+# A cross build's own qvfont runs under its emulator (the browser build's is
+# native; the sh wrapper gets no emulator from CMake, unlike COMMAND qvfont).
+set(qvfont_runner "")
+if(NOT EMSCRIPTEN)
+  set(qvfont_runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+
 # converted_font(NAME SOURCE [qvfont options...]) makes fonts/NAME.qvf.
 function(converted_font name source)
   if(NOT EXISTS ${source})
@@ -29,7 +36,7 @@ function(converted_font name source)
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVAN_FONT_DIR}
     # The conversion's report (glyphs placed to keep their ink) goes beside it.
-    COMMAND sh -c "tool=\"$1\"; shift; \"$tool\" convert \"$@\" > \"${QUORVAN_FONT_DIR}/${name}.txt\"" sh $<TARGET_FILE:qvfont> ${ARGN} ${source} -o ${output}
+    COMMAND sh -c "\"$@\" > \"${QUORVAN_FONT_DIR}/${name}.txt\"" sh ${qvfont_runner} $<TARGET_FILE:qvfont> convert ${ARGN} ${source} -o ${output}
     DEPENDS ${QUORVAN_QVFONT_DEPENDS} ${source}
     COMMENT "Converting ${source} to ${name}.qvf"
     VERBATIM)

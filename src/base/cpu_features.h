@@ -11,10 +11,15 @@ namespace quorvan {
 #if defined(__x86_64__) || defined(__i386__)
 #define QUORVAN_X86 1
 #endif
+#if defined(__aarch64__)
+#define QUORVAN_ARM64 1
+#include <sys/auxv.h>
+#endif
 
-enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi };
+enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi, Neon, Sve };
 
-// Whether the running CPU has `feature`; always false off x86.
+// Whether the running CPU has `feature`; each architecture answers for its
+// own features and false for the others.
 inline bool cpuHas(CpuFeature feature) {
 #ifdef QUORVAN_X86
     __builtin_cpu_init();
@@ -26,6 +31,16 @@ inline bool cpuHas(CpuFeature feature) {
         case CpuFeature::Avx512Vbmi:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vbmi");
+        default: return false;
+    }
+#elif defined(QUORVAN_ARM64)
+    // Advanced SIMD is part of every AArch64 Linux system; the kernel still
+    // reports it, and SVE beside it.
+    const unsigned long hwcap = getauxval(AT_HWCAP);
+    switch (feature) {
+        case CpuFeature::Neon: return (hwcap & HWCAP_ASIMD) != 0;
+        case CpuFeature::Sve: return (hwcap & HWCAP_SVE) != 0;
+        default: return false;
     }
 #endif
     (void)feature;

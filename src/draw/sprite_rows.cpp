@@ -1,4 +1,5 @@
-// Sprite rows: the portable loop and its SSE2 and AVX2 forms.
+// Sprite rows: the portable loop and its SSE2 and AVX2 forms (the NEON form
+// is sprite_rows_neon.cpp).
 //
 // The vector forms compare a block of 4 to 32 source bytes with zero at once
 // and keep the destination bytes where the source is 0. A row that is not a
@@ -15,6 +16,7 @@
 
 #include "base/cpu_features.h"
 #include "draw/narrow_sprite_rows.h"
+#include "draw/sprite_rows_neon.h"
 
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
 #include <immintrin.h>
@@ -172,6 +174,9 @@ std::span<const SpriteRowKernel> kernelTable() {
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
         {"sse2", drawRowSse2, drawRowsSse2, cpuHas(CpuFeature::Sse2)},
         {"avx2", drawRowAvx2, drawRowsAvx2, cpuHas(CpuFeature::Avx2)},
+#endif
+#ifdef QUORVAN_ARM64
+        {"neon", drawRowNeon, drawRowsNeon, cpuHas(CpuFeature::Neon)},
 #endif
     };
     return kernels;

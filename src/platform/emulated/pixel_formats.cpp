@@ -4,7 +4,8 @@
 // go; for RGB24 a byte shuffle then drops the fourth byte of every pixel.
 // Where the CPU permutes bytes across a 64-byte register (AVX-512 VBMI), the
 // XRGB form looks up 64 pixels at once, one colour byte at a time, in the
-// table held in registers.
+// table held in registers. On arm64 the NEON form (pixel_formats_neon.cpp)
+// looks 16 pixels up at once from byte planes of the table.
 #include "platform/emulated/pixel_formats.h"
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #ifdef QUORVAN_X86
 #include <immintrin.h>
 #endif
+#include "platform/emulated/pixel_formats_neon.h"
 
 namespace quorvan::emulated {
 
@@ -172,6 +174,9 @@ std::span<const PixelFormatKernel> kernelTable() {
 #ifdef QUORVAN_X86
         {"avx2", xrgbAvx2, rgb24Avx2, cpuHas(CpuFeature::Avx2)},
         {"avx512vbmi", xrgbAvx512Vbmi, rgb24Avx2, cpuHas(CpuFeature::Avx2) && cpuHas(CpuFeature::Avx512Vbmi)},
+#endif
+#ifdef QUORVAN_ARM64
+        {"neon", xrgbNeon, rgb24Neon, cpuHas(CpuFeature::Neon)},
 #endif
     };
     return kernels;
