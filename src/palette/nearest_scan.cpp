@@ -52,6 +52,7 @@ bool kernelAvailable(ScanKernel kernel) {
         case ScanKernel::Portable: return true;
         case ScanKernel::Sse2: return cpuHas(CpuFeature::Sse2);
         case ScanKernel::Avx2: return cpuHas(CpuFeature::Avx2);
+        case ScanKernel::Neon: return cpuHas(CpuFeature::Neon);
     }
     return false;
 }
@@ -60,6 +61,7 @@ ScanKernel preferredKernel() {
     static const ScanKernel chosen = [] {
         const char* setting = std::getenv("QUORVAN_PORTABLE_SCAN");
         if (setting && std::strcmp(setting, "1") == 0) return ScanKernel::Portable;
+        if (cpuHas(CpuFeature::Neon)) return ScanKernel::Neon;
         if (cpuHas(CpuFeature::Avx2)) return ScanKernel::Avx2;
         if (cpuHas(CpuFeature::Sse2)) return ScanKernel::Sse2;
         return ScanKernel::Portable;
@@ -69,6 +71,11 @@ ScanKernel preferredKernel() {
 
 uint8_t scanNearestWith(ScanKernel kernel, const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
     switch (kernel) {
+#ifdef QUORVAN_ARM64
+        case ScanKernel::Neon: return kernels::scanNeon(planes, target, weight);
+#else
+        case ScanKernel::Neon: break;
+#endif
         case ScanKernel::Avx2: return kernels::scanAvx2(planes, target, weight);
         case ScanKernel::Sse2: return kernels::scanSse2(planes, target, weight);
         case ScanKernel::Portable: break;
@@ -80,6 +87,11 @@ uint8_t scanNearest(const CandidatePlanes& planes, PaletteEntry target, uint8_t 
     using Kernel = uint8_t (*)(const CandidatePlanes&, PaletteEntry, uint8_t);
     static const Kernel kernel = [] {
         switch (preferredKernel()) {
+#ifdef QUORVAN_ARM64
+            case ScanKernel::Neon: return &kernels::scanNeon;
+#else
+            case ScanKernel::Neon: break;
+#endif
             case ScanKernel::Avx2: return &kernels::scanAvx2;
             case ScanKernel::Sse2: return &kernels::scanSse2;
             case ScanKernel::Portable: break;

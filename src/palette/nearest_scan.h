@@ -4,12 +4,14 @@
 // product beats the bound for (possible only with components above 63) gets
 // index 0.
 //
-// Kernels: a portable loop, and SSE2 and AVX2 forms picked at run time. All
+// Kernels: a portable loop, and SSE2 and AVX2 forms (NEON on arm64) picked at
+// run time. All
 // give the same index for every input.
 #pragma once
 
 #include <cstdint>
 
+#include "base/cpu_features.h"
 #include "frame/library_state.h"
 
 namespace quorvan::palette {
@@ -24,7 +26,7 @@ struct CandidatePlanes {
 
 void splitPlanes(const PaletteEntry* palette, CandidatePlanes& planes);
 
-enum class ScanKernel { Portable, Sse2, Avx2 };
+enum class ScanKernel { Portable, Sse2, Avx2, Neon };
 
 // Whether this machine can run the kernel.
 bool kernelAvailable(ScanKernel kernel);
@@ -48,6 +50,9 @@ namespace kernels {
 uint8_t scanPortable(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
 uint8_t scanAvx2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
+#ifdef QUORVAN_ARM64
+uint8_t scanNeon(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight);
+#endif
 }  // namespace kernels
 
 }  // namespace quorvan::palette

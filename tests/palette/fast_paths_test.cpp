@@ -50,7 +50,7 @@ TEST(FastPaths, EveryScanKernelMatchesTheStraightforwardScan) {
     std::mt19937 rng(kSeed);
     SCOPED_TRACE("seed " + std::to_string(kSeed));
     const palette::ScanKernel kernels[] = {palette::ScanKernel::Portable, palette::ScanKernel::Sse2,
-                                           palette::ScanKernel::Avx2};
+                                           palette::ScanKernel::Avx2, palette::ScanKernel::Neon};
     for (int limit : {63, 255}) {
         for (const NamedPalette& p : samePalettes(rng, 40, limit)) {
             SCOPED_TRACE(p.name + " limit " + std::to_string(limit));
