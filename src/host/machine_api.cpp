@@ -237,6 +237,18 @@ void qv_machine_outp(uint16_t port, uint8_t value) {
     if (pc()) clientOutPort(*pc(), port, value);
 }
 
+uint8_t qv_machine_vga_read(uint32_t offset) {
+    if (!pc()) return 0xFF;
+    pc()->poll();
+    return offset < VgaMemory::kWindowSpan ? pc()->vgaMemory().read(offset) : 0xFF;
+}
+
+void qv_machine_vga_write(uint32_t offset, uint8_t value) {
+    if (!pc()) return;
+    pc()->poll();
+    if (offset < VgaMemory::kWindowSpan) pc()->vgaMemory().write(offset, value);
+}
+
 void* qv_machine_linear(uint32_t address, uint32_t size) { return pc() ? clientLinear(*pc(), address, size) : nullptr; }
 
 void qv_machine_console_write(const void* bytes, size_t count) {
