@@ -167,11 +167,12 @@ uint32_t qv_machine_selector_size(uint16_t selector) {
 
 int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
     if (!pc()) return 0;
-    const DisplayState& d = pc()->bios().display();
-    if (width) *width = d.width;
-    if (height) *height = d.height;
+    uint16_t w = 0, h = 0;
+    pictureSize(*pc(), w, h);
+    if (width) *width = w;
+    if (height) *height = h;
     if (!rgb) return 1;
-    if (capacity < size_t{d.width} * d.height * 3) return 0;
+    if (capacity < size_t{w} * h * 3) return 0;
     scanoutRgb24(*pc(), rgb);
     return 1;
 }
