@@ -16,7 +16,8 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
-      bios_(memory_, dac_, crtc_, attribute_, config.vbeVersion),
+      vga_(memory_.video, memory_.conventional.data()),
+      bios_(memory_, dac_, crtc_, attribute_, vga_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
@@ -144,6 +145,16 @@ uint8_t EmulatedPc::read_p3da() {
     uint8_t status = clock_.inputStatus1();
     noticeRetrace(true);
     return status;
+}
+
+void EmulatedPc::write_p3c5(uint8_t value) {
+    vga_.sequencer.write_p3c5(value);
+    if (vga_.sequencer.index() == VgaSequencer::kMemoryMode) vga_.memory.addressingChanged();
+}
+
+void EmulatedPc::write_p3cf(uint8_t value) {
+    vga_.graphics.write_p3cf(value);
+    if (vga_.graphics.index() == VgaGraphicsController::kMiscellaneous) vga_.memory.addressingChanged();
 }
 
 void EmulatedPc::endProgram(int exitCode) {

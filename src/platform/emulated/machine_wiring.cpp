@@ -34,6 +34,22 @@ void EmulatedPc::connectDevices() {
         ports_.onWrite<&VgaCrtc::write_p3d5>(static_cast<uint16_t>(base + 1), crtc_);
     }
 
+    // Sequencer and graphics controller: index and data; a data write that
+    // changes the addressing goes through the machine, which moves the
+    // CPU's window.
+    ports_.onRead<&VgaSequencer::read_p3c4>(0x3C4, vga_.sequencer);
+    ports_.onWrite<&VgaSequencer::write_p3c4>(0x3C4, vga_.sequencer);
+    ports_.onRead<&VgaSequencer::read_p3c5>(0x3C5, vga_.sequencer);
+    ports_.onWrite<&EmulatedPc::write_p3c5>(0x3C5, *this);
+    ports_.onRead<&VgaGraphicsController::read_p3ce>(0x3CE, vga_.graphics);
+    ports_.onWrite<&VgaGraphicsController::write_p3ce>(0x3CE, vga_.graphics);
+    ports_.onRead<&VgaGraphicsController::read_p3cf>(0x3CF, vga_.graphics);
+    ports_.onWrite<&EmulatedPc::write_p3cf>(0x3CF, *this);
+
+    // Miscellaneous output: written at 3C2h, read at 3CCh.
+    ports_.onWrite<&VgaMiscOutput::write_p3c2>(0x3C2, vga_.misc);
+    ports_.onRead<&VgaMiscOutput::read_p3cc>(0x3CC, vga_.misc);
+
     // Input Status #1, monochrome and colour: read only.
     ports_.onRead<&EmulatedPc::read_p3da>(0x3BA, *this);
     ports_.onRead<&EmulatedPc::read_p3da>(0x3DA, *this);
