@@ -59,11 +59,13 @@ std::string parseStep(const std::vector<std::string>& w, Step& s) {
         }
         return "";
     }
-    if (verb == "modify") {
+    if (verb == "modify" || verb == "set") {
+        // set is modify with nothing kept: the index, then the value.
         uint32_t port = 0, index = 0, keep = 0, set = 0;
-        if (w.size() != 5 || !hex(w[1], 0xFFFF, port) || !hex(w[2], 0xFF, index) || !hex(w[3], 0xFF, keep) ||
-            !hex(w[4], 0xFF, set)) {
-            return "modify port index and-mask or-bits expected";
+        bool ok = verb == "set" ? w.size() == 4 && hex(w[3], 0xFF, set)
+                                : w.size() == 5 && hex(w[3], 0xFF, keep) && hex(w[4], 0xFF, set);
+        if (!ok || !hex(w[1], 0xFFFF, port) || !hex(w[2], 0xFF, index)) {
+            return verb == "set" ? "set port index value expected" : "modify port index and-mask or-bits expected";
         }
         s.kind = StepKind::Modify;
         s.port = static_cast<uint16_t>(port);
@@ -83,14 +85,16 @@ std::string parseStep(const std::vector<std::string>& w, Step& s) {
         s.kind = StepKind::Out;
         return byteList(w, 2, s.bytes) ? "" : "bytes expected after the port";
     }
-    if (verb == "poke" || verb == "vgawrite" || verb == "vgaread" || verb == "fill") {
+    if (verb == "poke" || verb == "vgawrite" || verb == "vgaread" || verb == "fill" ||
+        verb == "vgafill") {
         if (w.size() < 2 || !address(w[1], s.segment, s.offset)) return "segment:offset expected";
         if (verb == "vgaread") {
             s.kind = StepKind::VgaRead;
             return w.size() == 2 ? "" : "vgaread takes an address only";
         }
-        if (verb == "fill") {
+        if (verb == "fill" || verb == "vgafill") {
             s.kind = StepKind::Fill;
+            s.throughVga = verb == "vgafill";
             uint32_t count = 0, value = 0, increment = 0;
             if (w.size() < 4 || w.size() > 5 || !hex(w[2], 0x100000, count) || count == 0 || !hex(w[3], 0xFF, value) ||
                 (w.size() == 5 && !hex(w[4], 0xFF, increment))) {

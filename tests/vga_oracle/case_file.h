@@ -13,7 +13,7 @@ enum class StepKind {
     Int10,     // int 10h with ax/bx/cx/dx
     Out,       // out port, byte (one step per byte)
     In,        // in al, port (for its side effect, e.g. the attribute flip-flop)
-    Modify,    // an indexed register (index at port, data at port + 1) ANDed, then ORed
+    Modify,    // an indexed register (index at port, data at port + 1) ANDed, then ORed; set: written
     Poke,      // bytes stored into conventional memory as plain memory
     Fill,      // count bytes from value, value += increment after each
     VgaWrite,  // bytes written into the A000h window through the VGA logic
@@ -29,6 +29,7 @@ struct Step {
     std::vector<uint8_t> bytes;                // Out (one), Poke, VgaWrite
     uint32_t count = 0;                        // Fill
     uint8_t value = 0, increment = 0;          // Fill
+    bool throughVga = false;                   // Fill as vgafill: each byte through the VGA logic
     uint8_t index = 0, keep = 0, set = 0;       // Modify: (old & keep) | set
     int line = 0;                              // in the case file
 };

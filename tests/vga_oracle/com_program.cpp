@@ -41,8 +41,10 @@ std::string comSource(const Case& c, const std::string& marker) {
             a << "  mov dx, " << h(s.port) << "\n  in al, dx\n";
             break;
         case StepKind::Modify:
-            a << "  mov dx, " << h(s.port) << "\n  mov al, " << h(s.index) << "\n  out dx, al\n  inc dx\n  in al, dx\n"
-              << "  and al, " << h(s.keep) << "\n  or al, " << h(s.set) << "\n  out dx, al\n";
+            a << "  mov dx, " << h(s.port) << "\n  mov al, " << h(s.index) << "\n  out dx, al\n  inc dx\n";
+            if (s.keep) a << "  in al, dx\n  and al, " << h(s.keep) << "\n  or al, " << h(s.set) << "\n";
+            else a << "  mov al, " << h(s.set) << "\n";
+            a << "  out dx, al\n";
             break;
         case StepKind::Poke:
         case StepKind::VgaWrite: {

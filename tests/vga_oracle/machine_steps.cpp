@@ -8,7 +8,7 @@ namespace quorvan::oracle {
 
 namespace {
 
-constexpr uint32_t kWindow = 0xA0000, kWindowSize = 0x10000;
+constexpr uint32_t kWindow = 0xA0000, kWindowSize = 0x20000;
 
 std::string where(const Step& s) { return "line " + std::to_string(s.line) + ": "; }
 
@@ -24,23 +24,23 @@ bool store(uint32_t linear, const uint8_t* bytes, uint32_t count, const Step& s,
 
 bool throughVga(const Step& s, std::string& error) {
     uint32_t linear = uint32_t{s.segment} * 16 + s.offset;
-    size_t count = s.kind == StepKind::VgaRead ? 1 : s.bytes.size();
+    size_t count = s.kind == StepKind::VgaRead ? 1 : s.kind == StepKind::Fill ? s.count : s.bytes.size();
     if (linear < kWindow || linear + count > kWindow + kWindowSize) {
         error = where(s) + "outside the A000h window";
         return false;
     }
-#ifdef QV_ORACLE_VGA_CALLS
     uint32_t offset = linear - kWindow;
     if (s.kind == StepKind::VgaRead) {
         (void)qv_machine_vga_read(offset);
+    } else if (s.kind == StepKind::Fill) {
+        uint8_t value = s.value;
+        for (uint32_t i = 0; i < s.count; ++i, value = static_cast<uint8_t>(value + s.increment)) {
+            qv_machine_vga_write(offset + i, value);
+        }
     } else {
         for (uint8_t b : s.bytes) qv_machine_vga_write(offset++, b);
     }
     return true;
-#else
-    error = where(s) + "this build has no qv_machine_vga_read/qv_machine_vga_write";
-    return false;
-#endif
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ bool playOnMachine(const Case& c, std::string& error) {
             break;
         case StepKind::Modify: {
             qv_machine_outp(s.port, s.index);
-            uint8_t old = qv_machine_inp(static_cast<uint16_t>(s.port + 1));
+            uint8_t old = s.keep ? qv_machine_inp(static_cast<uint16_t>(s.port + 1)) : 0;
             qv_machine_outp(static_cast<uint16_t>(s.port + 1), static_cast<uint8_t>((old & s.keep) | s.set));
             break;
         }
@@ -85,6 +85,10 @@ bool playOnMachine(const Case& c, std::string& error) {
             if (!store(linear, s.bytes.data(), static_cast<uint32_t>(s.bytes.size()), s, error)) return false;
             break;
         case StepKind::Fill: {
+            if (s.throughVga) {
+                if (!throughVga(s, error)) return false;
+                break;
+            }
             std::string bytes(s.count, '\0');
             uint8_t value = s.value;
             for (char& b : bytes) {
