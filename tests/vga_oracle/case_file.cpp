@@ -108,6 +108,17 @@ std::string parseStep(const std::vector<std::string>& w, Step& s) {
         s.kind = verb == "poke" ? StepKind::Poke : StepKind::VgaWrite;
         return byteList(w, 2, s.bytes) ? "" : "bytes expected after the address";
     }
+    if (verb == "vgacopy") {
+        uint16_t segment = 0;
+        uint32_t count = 0;
+        if (w.size() != 4 || !address(w[1], s.segment, s.offset) || !address(w[2], segment, s.target) ||
+            segment != s.segment || !hex(w[3], 0xFFFF, count) || count == 0) {
+            return "vgacopy segment:from segment:to count expected (one segment)";
+        }
+        s.kind = StepKind::VgaCopy;
+        s.count = count;
+        return "";
+    }
     if (verb == "wait") {
         s.kind = StepKind::Wait;
         return w.size() == 1 ? "" : "wait takes nothing";

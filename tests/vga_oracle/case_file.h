@@ -18,6 +18,7 @@ enum class StepKind {
     Fill,      // count bytes from value, value += increment after each
     VgaWrite,  // bytes written into the A000h window through the VGA logic
     VgaRead,   // one byte read from the A000h window (loads the latches)
+    VgaCopy,   // count bytes read and written back elsewhere in one segment (rep movsb)
     Wait,      // waits for the start of a vertical retrace
 };
 
@@ -27,7 +28,8 @@ struct Step {
     uint16_t port = 0;                         // Out, In
     uint16_t segment = 0, offset = 0;          // Poke, Fill, VgaWrite, VgaRead
     std::vector<uint8_t> bytes;                // Out (one), Poke, VgaWrite
-    uint32_t count = 0;                        // Fill
+    uint32_t count = 0;                        // Fill, VgaCopy
+    uint16_t target = 0;                       // VgaCopy: the offset written
     uint8_t value = 0, increment = 0;          // Fill
     bool throughVga = false;                   // Fill as vgafill: each byte through the VGA logic
     uint8_t index = 0, keep = 0, set = 0;       // Modify: (old & keep) | set

@@ -62,6 +62,10 @@ std::string comSource(const Case& c, const std::string& marker) {
         case StepKind::VgaRead:
             a << "  mov ax, " << h(s.segment) << "\n  mov es, ax\n  mov al, [es:" << h(s.offset) << "]\n";
             break;
+        case StepKind::VgaCopy:
+            a << "  push ds\n  mov ax, " << h(s.segment) << "\n  mov ds, ax\n  mov es, ax\n  mov si, " << h(s.offset)
+              << "\n  mov di, " << h(s.target) << "\n  mov cx, " << h(s.count) << "\n  rep movsb\n  pop ds\n";
+            break;
         case StepKind::Fill: {
             uint32_t done = 0;
             uint8_t value = s.value;

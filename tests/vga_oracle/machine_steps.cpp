@@ -1,5 +1,6 @@
 #include "machine_steps.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "quorvan/machine.h"
@@ -25,6 +26,12 @@ bool store(uint32_t linear, const uint8_t* bytes, uint32_t count, const Step& s,
 bool throughVga(const Step& s, std::string& error) {
     uint32_t linear = uint32_t{s.segment} * 16 + s.offset;
     size_t count = s.kind == StepKind::VgaRead ? 1 : s.kind == StepKind::Fill ? s.count : s.bytes.size();
+    uint32_t target = uint32_t{s.segment} * 16 + s.target;
+    if (s.kind == StepKind::VgaCopy) {
+        count = s.count;
+        linear = std::min(linear, target);
+        count += std::max(uint32_t{s.offset}, uint32_t{s.target}) - std::min(uint32_t{s.offset}, uint32_t{s.target});
+    }
     if (linear < kWindow || linear + count > kWindow + kWindowSize) {
         error = where(s) + "outside the A000h window";
         return false;
@@ -32,6 +39,10 @@ bool throughVga(const Step& s, std::string& error) {
     uint32_t offset = linear - kWindow;
     if (s.kind == StepKind::VgaRead) {
         (void)qv_machine_vga_read(offset);
+    } else if (s.kind == StepKind::VgaCopy) {
+        // As rep movsb: each byte read (loading the latches), then written.
+        uint32_t from = uint32_t{s.segment} * 16 + s.offset - kWindow, to = target - kWindow;
+        for (uint32_t i = 0; i < s.count; ++i) qv_machine_vga_write(to + i, qv_machine_vga_read(from + i));
     } else if (s.kind == StepKind::Fill) {
         uint8_t value = s.value;
         for (uint32_t i = 0; i < s.count; ++i, value = static_cast<uint8_t>(value + s.increment)) {
@@ -100,6 +111,7 @@ bool playOnMachine(const Case& c, std::string& error) {
         }
         case StepKind::VgaWrite:
         case StepKind::VgaRead:
+        case StepKind::VgaCopy:
             if (!throughVga(s, error)) return false;
             break;
         case StepKind::Wait:
