@@ -76,11 +76,14 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_selector_info", &qv_machine_selector_info),
         zeroCall("qv_machine_selector_size", &qv_machine_selector_size),
         zeroCall("qv_machine_picture", &qv_machine_picture),
+        zeroCall("qv_machine_picture_xrgb", &qv_machine_picture_xrgb),
         zeroCall("qv_machine_wait_retrace", &qv_machine_wait_retrace),
         zeroCall("qv_machine_retrace_count", &qv_machine_retrace_count),
         zeroCall("qv_machine_int86", &qv_machine_int86),
         zeroCall("qv_machine_inp", &qv_machine_inp, uint8_t{0xFF}),
         zeroCall("qv_machine_outp", &qv_machine_outp),
+        zeroCall("qv_machine_vga_read", &qv_machine_vga_read, uint8_t{0xFF}),
+        zeroCall("qv_machine_vga_write", &qv_machine_vga_write),
         zeroCall("qv_machine_linear", &qv_machine_linear),
     };
 }
