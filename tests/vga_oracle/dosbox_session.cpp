@@ -196,9 +196,14 @@ bool runOnDosbox(const Case& c, const std::string& workDir, testing::PngPicture&
             }
         }
     }
-    // DOSBox logs the capture before writing it: read until the file is whole.
+    // DOSBox may still be writing the file: read it once its size stays put.
     std::string cause;
-    while (!testing::readPngPicture(shot.string(), picture, cause)) {
+    uintmax_t size = 0;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        uintmax_t now = fs::file_size(shot, ec);
+        if (!ec && now > 0 && now == size && testing::readPngPicture(shot.string(), picture, cause)) break;
+        size = ec ? 0 : now;
         if (Clock::now() >= deadline) {
             error = "DOSBox's screenshot cannot be read: " + cause;
             return false;
