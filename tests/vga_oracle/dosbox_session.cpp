@@ -55,7 +55,14 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    // Whether it still runs (reaping it when it has ended).
+    bool running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+        kill(-pid_, SIGKILL);
+        pid_ = -1;
+        return false;
+    }
     // The exit code once it ended within `timeout`; -1 when it had to be killed.
     int wait(std::chrono::milliseconds timeout) {
         auto deadline = Clock::now() + timeout;
@@ -174,6 +181,10 @@ bool runOnDosbox(const Case& c, const std::string& workDir, testing::PngPicture&
 
     auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!fs::exists(dir / "c" / "DONE.TXT")) {
+        if (!dosbox.running()) {
+            error = "DOSBox ended before the program drew its picture:\n" + tail(log);
+            return false;
+        }
         if (Clock::now() >= deadline) {
             error = "DOSBox did not run the program to its end within 20 s:\n" + tail(log);
             return false;
