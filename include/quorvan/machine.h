@@ -83,7 +83,7 @@ QV_API uint8_t qv_machine_crtc_register(uint8_t index);
  * area says so too, so that nobody takes the screen for text. */
 typedef struct QV_DISPLAY_STATE {
     uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode, 3 another
-                                BIOS graphics mode (04h-06h, 0Dh-12h: shown black) */
+                                BIOS graphics mode (04h-06h, 0Dh-12h) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
     uint16_t width, height;  /* pixels */

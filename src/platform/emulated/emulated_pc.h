@@ -164,6 +164,11 @@ private:
     // the CPU's direct window.
     void write_p3c5(uint8_t value);
     void write_p3cf(uint8_t value);
+    // CRTC data and miscellaneous output: a BIOS mode's retrace clock
+    // follows the timing they program.
+    void write_p3d5(uint8_t value);
+    void write_p3c2(uint8_t value);
+    void retime();
     void interrupt16(RealModeCallRegs& regs);
 
     MachineConfig config_;
