@@ -1,0 +1,92 @@
+{ Crt, Dos and the port and memory arrays against the emulated PC: each
+  check prints its name and "ok"; the first that fails ends the program
+  with exit code 1. }
+program crt_dos;
+{$mode tp}
+uses Crt, Dos, quorvan;
+var
+  ticks: Integer;
+  old: Pointer;
+  rgb: QV_RGB;
+  r: Registers;
+  s20: string[20];
+  long: string;
+  ch, at: Byte;
+  c1, c2, c3: Char;
+
+procedure Check(const name: string; good: Boolean);
+begin
+  WriteLn(StdErr, name, ': ', good);
+  if not good then Halt(1);
+end;
+
+procedure Tick; interrupt;
+begin
+  Inc(ticks);
+end;
+
+begin
+  TextColor(Yellow);
+  TextBackground(Blue);
+  ClrScr;
+  GotoXY(5, 3);
+  Write('Crt');
+  qv_machine_text_cell(2, 4, ch, at);
+  Check('Write at GotoXY in TextAttr', (ch = Ord('C')) and (at = $1E));
+  Check('WhereX, WhereY', (WhereX = 8) and (WhereY = 3));
+  WriteLn;
+  Check('WriteLn starts the next line', (WhereX = 1) and (WhereY = 4));
+  Window(11, 6, 20, 8);
+  Write('0123456789abc');
+  qv_machine_text_cell(6, 10, ch, at);
+  Check('Window wraps at its right edge', (ch = Ord('a')) and (WhereX = 4) and (WhereY = 2));
+  Window(1, 1, 80, 25);
+
+  GetIntVec($1C, old);
+  SetIntVec($1C, @Tick);
+  Delay(1000);
+  SetIntVec($1C, old);
+  Check('int 1Ch procedure counts 18 ticks a second', (ticks >= 17) and (ticks <= 19));
+
+  qv_machine_key_event($148, 1); qv_machine_key_event($148, 0);  { grey Up }
+  qv_machine_key_event($3B, 1); qv_machine_key_event($3B, 0);    { F1 }
+  qv_machine_key_event($1E, 1); qv_machine_key_event($1E, 0);    { a }
+  Check('KeyPressed with keys waiting', KeyPressed);
+  c1 := ReadKey; c2 := ReadKey;
+  Check('grey Up reads #0, then its scan code', (c1 = #0) and (c2 = #72));
+  c1 := ReadKey; c2 := ReadKey; c3 := ReadKey;
+  Check('F1 reads #0 #59, then a', (c1 = #0) and (c2 = #59) and (c3 = 'a'));
+  Check('KeyPressed with none', not KeyPressed);
+
+  Port[$3C8] := 5; Port[$3C9] := 10; Port[$3C9] := 20; Port[$3C9] := 30;
+  qv_machine_dac_entry(5, rgb);
+  Check('Port[$3C8] palette write reaches the DAC', (rgb[0] = 10) and (rgb[1] = 20) and (rgb[2] = 30));
+  PortW[$3C8] := $0A06;  { index 6, then its red }
+  Port[$3C9] := 0; Port[$3C9] := 0;
+  qv_machine_dac_entry(6, rgb);
+  Check('PortW writes low byte, then high byte', rgb[0] = 10);
+
+  r.AX := $0013;
+  Intr($10, r);
+  Check('Mem[$40:$49] is the BIOS mode', Mem[$40 * 16 + $49] = $13);
+  Mem[$A0000 + 321] := 77;
+  MemW[$A0000 + 640] := $0102;
+  MemL[$A0000 + 960] := $04030201;
+  Check('Mem[$A000:321] is pixel (1, 1)', PByte(qv_machine_linear($A0000, 64000))[321] = 77);
+  Check('MemW and MemL are little-endian', (Mem[$A0000 + 641] = 1) and (Mem[$A0000 + 963] = 4));
+  Check('Ptr($A000, 960)', PByte(Ptr($A000, 960))^ = 1);
+  Check('Mem beyond memory reads all ones', MemL[$7FFFFFF0] = -1);
+
+  r.AH := $2C; MsDos(r);
+  Check('MsDos 2Ch gives a time', (r.CH < 24) and (r.CL < 60) and (r.Flags and FCarry = 0));
+  r.AH := $7F; MsDos(r);
+  Check('MsDos of an unknown function sets carry', r.Flags and FCarry <> 0);
+
+  SETMODE(3);
+  GETVBEVER;
+  s20 := 'Twenty at most';
+  FillChar(long[1], 255, 'W');
+  long[0] := #255;
+  Check('GETSTRLEN of a literal, a string[20], 255 characters',
+        (GETSTRLEN('Hello') = 4) and (GETSTRLEN(s20) = 13) and (GETSTRLEN(long) = 254));
+end.
