@@ -1,8 +1,8 @@
 { Every entry point in one sequence, the Pascal side of calls.c: each result
   on a line of its own, the picture to the PNG file named by the first
-  argument. The two programs' lines and pictures must be equal. }
+  argument. The two programs' lines and pictures must be equal. Built in
+  each of the modes tp, fpc and objfpc. }
 program calls;
-{$mode tp}
 uses quorvan;
 var
   font: array[0..240 + 224 * 16 - 1] of Byte;
