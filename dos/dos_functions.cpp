@@ -48,7 +48,12 @@ bool keyWaiting() {
 // Interrupt 16h 00h: the next key's character (0 for keys without one, whose
 // scan code the next read gives, as DOS does).
 int g_pendingScan = -1;
+uint64_t g_pendingMachine = 0;
 uint8_t readCharacter() {
+    if (g_pendingMachine != qv_machine_generation()) {  // a scan code of an earlier machine
+        g_pendingMachine = qv_machine_generation();
+        g_pendingScan = -1;
+    }
     if (g_pendingScan >= 0) {
         const auto scan = static_cast<uint8_t>(g_pendingScan);
         g_pendingScan = -1;
