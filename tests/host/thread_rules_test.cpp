@@ -82,6 +82,9 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_inp", &qv_machine_inp, uint8_t{0xFF}),
         zeroCall("qv_machine_outp", &qv_machine_outp),
         zeroCall("qv_machine_linear", &qv_machine_linear),
+        zeroCall("qv_machine_get_vector", &qv_machine_get_vector),
+        zeroCall("qv_machine_set_vector", &qv_machine_set_vector),
+        zeroCall("qv_machine_delay", &qv_machine_delay),
     };
 }
 
