@@ -16,6 +16,22 @@
  *
  * All functions act on the current machine. They return 0 (or NULL) when the
  * library runs on a platform other than the emulated PC.
+ *
+ * Threads: like the entry points of quorvan.h, these belong to the thread
+ * that started the library, and a call from another thread ends the program
+ * with one line on standard error (exit code 70). The exceptions, marked
+ * "Any thread" below, are the calls a program may reasonably make from
+ * elsewhere: qv_machine_record, qv_machine_save_png, qv_machine_open_window,
+ * qv_machine_key_event, qv_machine_mouse_event, qv_machine_push_key and
+ * qv_machine_press_ctrl_break (and the two configuration readers, which touch
+ * no machine). From another thread such a call is carried out by the
+ * library's thread at its next call into the library (any drawing call, a
+ * wait for retrace, a port or an interrupt): the input calls return at once,
+ * the others wait for it and then return its result (qv_machine_save_png
+ * writes the file on the calling thread from a copy of the picture). So a
+ * thread that asks must not be one that the library's thread waits for
+ * (joins) meanwhile. When the library's thread takes no more requests (the
+ * program ends) the call returns 0 with one line on standard error.
  */
 #ifndef QUORVAN_MACHINE_H
 #define QUORVAN_MACHINE_H
@@ -40,15 +56,16 @@ typedef struct QV_MACHINE_CONFIG {
 } QV_MACHINE_CONFIG;
 
 /* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on,
- * lenient DPMI). */
+ * lenient DPMI). Any thread. */
 QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
 /* The defaults with the environment variables applied; an invalid value gets
- * one line on standard error and the default is kept. */
+ * one line on standard error and the default is kept. Any thread. */
 QV_API void qv_machine_config_from_env(QV_MACHINE_CONFIG *config);
 /* Builds a new emulated PC and starts the library on it as right after
  * loading: state zeroed, start-up run. Pointers into the old machine
  * (GETMODEINFO blocks, selectors) are no longer valid. Returns 0 for a
- * configuration out of range. */
+ * configuration out of range. The library's thread only, which stays its
+ * owner. */
 QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
 /* The configuration of the current machine. */
 QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
@@ -85,9 +102,11 @@ QV_API int qv_machine_text_cursor(int *row, int *column);
  * up to `capacity` bytes and returns the total count. */
 QV_API size_t qv_machine_console_output(uint8_t *buffer, size_t capacity);
 
-/* Presses Ctrl-Break: a break becomes pending once the library has started. */
+/* Presses Ctrl-Break: a break becomes pending once the library has started.
+ * Any thread. */
 QV_API void qv_machine_press_ctrl_break(void);
-/* Puts a key word into the BIOS keyboard buffer; and whether it is empty. */
+/* Puts a key word into the BIOS keyboard buffer (any thread); and whether it
+ * is empty. */
 QV_API void qv_machine_push_key(uint16_t key);
 QV_API int qv_machine_keyboard_empty(void);
 
@@ -108,7 +127,7 @@ QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, ui
  * modes (the pixels are the indices shown, panning and split applied; the
  * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
  * standard error when the file cannot be written (nothing half-written is
- * left). */
+ * left). Any thread. */
 QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
@@ -116,7 +135,7 @@ QV_API int qv_machine_save_png(const char *path);
  * with its delay. A recording that runs is completed first; NULL completes
  * and closes it. The file appears when the recording is complete (at the
  * latest when the program ends). 0 and one line on standard error when the
- * file cannot be written. */
+ * file cannot be written. Any thread. */
 QV_API int qv_machine_record(const char *path);
 
 /* ---- the live monitor, the retrace clock and input ----------------------
@@ -128,7 +147,8 @@ QV_API int qv_machine_record(const char *path);
  */
 
 /* Opens the window; 1 when it shows, 0 (and one line on standard error) when
- * no display can be opened, in which case the program runs on headless. */
+ * no display can be opened, in which case the program runs on headless. Any
+ * thread. */
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
@@ -169,6 +189,9 @@ typedef union QV_REGS {
  *
  * 10h  video BIOS and VBE; ES:DI is a real-mode segment:offset (a block
  *      from DPMI 0100h; reach it with qv_machine_linear(segment * 16, size)).
+ *      In text modes, page 0: 02h/03h cursor, 06h/07h scroll a window,
+ *      09h/0Ah character (and attribute) at the cursor, 0Eh teletype (also
+ *      copied to standard output, as console writes are).
  * 16h  keyboard BIOS: 00h/10h wait for a key and take it (AX = scan code in
  *      AH, character in AL); 01h/11h look at the next key: ZF (bit 6 of
  *      flags) clear and AX = the key, or ZF set and AX = 0000h when none is
@@ -179,6 +202,9 @@ typedef union QV_REGS {
  *      an empty buffer returns AX = 0000h at once. Num Lock is on at
  *      power-on; Ctrl+Break (or Ctrl+Pause) leaves 0000h in the buffer and
  *      is the library's Ctrl-Break.
+ * 1Ah  time of day: 00h CX:DX = timer ticks (0040:006Ch, 0 at power-on),
+ *      AL = midnight flag; 01h set them; 02h/04h the host's time and date
+ *      in BCD.
  * 31h  DPMI: 0000h-0008h descriptors, 0100h-0102h conventional memory,
  *      0300h simulate a real-mode interrupt (ES:EDI a selector:offset of the
  *      50-byte real-mode call structure, for example a block from 0100h or
@@ -198,7 +224,11 @@ typedef union QV_REGS {
  *      pixel is 1 mickey horizontally and 2 vertically. */
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
- * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh), the
+ * interval timer (40h-43h), the keyboard's 60h (the scan code byte of the
+ * latest interrupt 9) and 61h (speaker bits, acknowledge), the interrupt
+ * controller's 20h (end of interrupt) and 21h (mask: bit 0 holds back the
+ * timer, bit 1 the keyboard).
  * Unsupported ports: one line on standard error once per port, reads give
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
@@ -220,10 +250,30 @@ QV_API void qv_machine_console_write(const void *bytes, size_t count);
  * only; 0 without the emulated PC. */
 QV_API uint64_t qv_machine_generation(void);
 
+/* Interrupt handlers of the program's own, as DOS programs install them:
+ * the handler of `vector` (0-255) is a C function called as that interrupt.
+ * 08h is called at each tick of timer 0 (18.2 Hz at power-on; the program
+ * sets the rate through ports 43h and 40h), 09h at each byte of a key's make
+ * or break code (read it at port 60h), 1Ch by the BIOS's 08h at each tick.
+ * Handlers run on the program's thread at safe points only (every call into
+ * the machine: the library's entry points, int86, inp/outp, waits), one at
+ * a time and never concurrently with the program, at most one safe point
+ * late. qv_machine_get_vector gives the BIOS's handlers until the program
+ * sets its own: calling the old one (chaining) counts ticks at 0040:006Ch
+ * (read by int 1Ah 00h) or puts the key into the BIOS keyboard buffer.
+ * Setting NULL restores the BIOS's handler. */
+typedef void (*QV_INTERRUPT_HANDLER)(void);
+QV_API QV_INTERRUPT_HANDLER qv_machine_get_vector(int vector);
+QV_API void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler);
+/* Waits `milliseconds` of the emulated clock, running handlers as their
+ * interrupts come: in real time while a window shows the machine, else the
+ * clock skips ahead frame by frame (and sleeps for the part of a frame). */
+QV_API void qv_machine_delay(uint32_t milliseconds);
+
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;
  * the mouse is a position in picture pixels and a button mask (bit 0 left,
- * bit 1 right, bit 2 middle). */
+ * bit 1 right, bit 2 middle). Any thread. */
 QV_API void qv_machine_key_event(uint16_t scan_code, int pressed);
 QV_API void qv_machine_mouse_event(int x, int y, unsigned buttons);
 

@@ -63,7 +63,9 @@ constexpr StateField<HardwareSection> kHardwareFields[] = {
     field<&HardwareSection::vbeMode>(51),
 };
 
-// BIOS data: the video fields of the BIOS data area.
+// BIOS data: the video fields of the BIOS data area. The buffer may lie over
+// the area itself, so the fields go through a copy: a save stores them as
+// they were at the call and a restore sets them as the buffer held them.
 struct BiosDataArea {
     uint8_t* bytes;
 };
@@ -168,6 +170,8 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
 }
 
 void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
+    uint8_t biosData[256];
+    std::memcpy(biosData, memory_.bda(), sizeof biosData);
     std::memset(buffer, 0, bufferSize(states));
     std::memcpy(buffer, "QVST", 4);
     storeLe16(buffer + 4, states);
@@ -179,7 +183,7 @@ void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
         saveFields(kHardwareFields, hardware, buffer + at.offset[0]);
     }
     if (states & kBiosDataState) {
-        BiosDataArea bda{memory_.bda()};
+        BiosDataArea bda{biosData};
         saveFields(kBiosDataFields, bda, buffer + at.offset[1]);
     }
     if (states & kDacState) {
@@ -244,6 +248,8 @@ bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::
         target.startX = svga.startX;
         target.startY = svga.startY;
     }
+    uint8_t biosData[kSectionSize[1]];
+    if (states & kBiosDataState) std::memcpy(biosData, buffer + at.offset[1], sizeof biosData);
     VgaDac::State dac{};
     const bool withDac = (states & kDacState) != 0;
     if (withDac && (!loadFields(kDacFields, buffer + at.offset[2], dac) || (dac.width != 6 && dac.width != 8))) {
@@ -259,7 +265,7 @@ bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::
     if (withDac) dac_.restore(dac);
     if (states & kBiosDataState) {
         BiosDataArea bda{memory_.bda()};
-        loadFields(kBiosDataFields, buffer + at.offset[1], bda);
+        loadFields(kBiosDataFields, biosData, bda);
     }
     return true;
 }
