@@ -70,7 +70,6 @@ const
 var
   PendingScan: Integer = -1;
   StartAttr: Byte = LightGray;
-  SoundHz: Word = 0;
 
 function Ptr(Seg, Ofs: Word): Pointer; inline;
 begin
@@ -185,7 +184,6 @@ begin
   SetCursor(x, y);
   if (F.BufPos > 0) and EchoesConsole then fpWrite(1, F.BufPtr^[0], F.BufPos);
   F.BufPos := 0;
-  QvPollTimer;
   CrtWrite := 0;
 end;
 
@@ -212,7 +210,6 @@ end;
 function KeyPressed: Boolean;
 var regs: QV_REGS;
 begin
-  QvPollTimer;
   if PendingScan >= 0 then Exit(True);
   FillChar(regs, SizeOf(regs), 0);
   regs.h.ah := $11;
@@ -223,7 +220,6 @@ end;
 function ReadKey: Char;
 var regs: QV_REGS;
 begin
-  QvPollTimer;
   if PendingScan >= 0 then
   begin
     ReadKey := Chr(PendingScan);
@@ -308,26 +304,30 @@ procedure LowVideo; begin TextAttr := TextAttr and $F7; end;
 procedure HighVideo; begin TextAttr := TextAttr or $08; end;
 procedure NormVideo; begin TextAttr := StartAttr; end;
 
-{ Time passes on the emulated clock: real time with a window, skipped
-  ahead headless. }
+{ The emulated clock: real time with a window, skipped ahead headless;
+  interrupt procedures run meanwhile. }
 procedure Delay(MS: Word);
-var display: QV_DISPLAY_STATE; rate, waits: LongWord;
 begin
-  FillChar(display, SizeOf(display), 0);
-  qv_machine_display(display);
-  if display.graphics = 2 then rate := 60 else rate := 70;
-  waits := (LongWord(MS) * rate + 999) div 1000;
-  while waits > 0 do
-  begin
-    qv_machine_wait_retrace;
-    QvPollTimer;
-    Dec(waits);
-  end;
+  qv_machine_delay(MS);
 end;
 
-{ The emulated PC has no speaker: the tone is kept, nothing sounds. }
-procedure Sound(Hz: Word); begin SoundHz := Hz; end;
-procedure NoSound; begin SoundHz := 0; end;
+{ The speaker as Turbo Pascal drove it: timer 2 at the tone, both speaker
+  bits of port 61h on. }
+procedure Sound(Hz: Word);
+var divisor: LongWord;
+begin
+  if Hz < 19 then Hz := 19;
+  divisor := 1193182 div Hz;
+  qv_machine_outp($43, $B6);
+  qv_machine_outp($42, Lo(divisor));
+  qv_machine_outp($42, Hi(divisor));
+  qv_machine_outp($61, qv_machine_inp($61) or 3);
+end;
+
+procedure NoSound;
+begin
+  qv_machine_outp($61, qv_machine_inp($61) and $FC);
+end;
 
 initialization
   WindMax := ((Rows - 1) shl 8) or (Columns - 1);

@@ -1,13 +1,13 @@
 { Dos: the Turbo Pascal DOS unit over the emulated PC: Registers, Intr and
   MsDos, interrupt vectors, the date and the time.
 
-  Intr serves what the machine serves (10h, 16h, 31h, 33h). MsDos serves
+  Intr serves what the machine serves (10h, 16h, 1Ah, 31h, 33h). MsDos serves
   02h and 06h (character out), 09h (a $-terminated string), 25h and 35h
   (vectors), 2Ah and 2Ch (date and time), 30h (version) and 4Ch (end);
   other functions set the carry flag with AX = 1. Interrupt procedures set
-  on vector 08h or 1Ch run once per timer tick at the safe points (Delay,
-  KeyPressed, ReadKey, Crt output, QvPollTimer). Keep is refused: no
-  program stays resident. }
+  with SetIntVec on 08h, 09h or 1Ch run as their interrupts come, at the
+  machine's safe points (every call into it: Delay, KeyPressed, Port[],
+  drawing). Keep is refused: no program stays resident. }
 unit dos;
 
 {$mode objfpc}
@@ -49,9 +49,6 @@ function Ptr(Seg, Ofs: Word): Pointer; inline;
 implementation
 
 uses quorvan, sysutils;
-
-var
-  Vectors: array[Byte] of Pointer;
 
 function Ptr(Seg, Ofs: Word): Pointer; inline;
 begin
@@ -123,17 +120,19 @@ begin
   end;
 end;
 
+{ Until the program sets its own, a vector holds the BIOS's handler:
+  calling it from an interrupt procedure chains as on DOS. }
 procedure GetIntVec(IntNo: Byte; var Vector: Pointer);
 begin
-  Vector := Vectors[IntNo];
+  Vector := qv_machine_get_vector(IntNo);
 end;
 
-{ A vector holds a procedure of the program (an interrupt procedure, called
-  as a plain one); 08h and 1Ch are called by the timer. }
+{ The procedure (an interrupt procedure, called as a plain one) runs as the
+  interrupt at the machine's safe points: 08h at each timer tick, 09h at
+  each key byte (read it at Port[$60]), 1Ch from the BIOS's 08h. }
 procedure SetIntVec(IntNo: Byte; Vector: Pointer);
 begin
-  Vectors[IntNo] := Vector;
-  QvSetTimerVector(IntNo, Vector);
+  qv_machine_set_vector(IntNo, Vector);
 end;
 
 procedure GetTime(var Hour, Minute, Second, Sec100: Word);

@@ -218,6 +218,11 @@ procedure qv_machine_outp(port: Word; value: Byte); cdecl; external QvLibrary na
 function qv_machine_linear(address, size: LongWord): Pointer; cdecl; external QvLibrary name 'qv_machine_linear';
 procedure qv_machine_console_write(bytes: Pointer; count: SizeUInt); cdecl; external QvLibrary name 'qv_machine_console_write';
 function qv_machine_generation: QWord; cdecl; external QvLibrary name 'qv_machine_generation';
+{ Interrupt handlers: a parameterless procedure (an interrupt procedure
+  is one) called as the interrupt at the machine's safe points. }
+function qv_machine_get_vector(vector: LongInt): CodePointer; cdecl; external QvLibrary name 'qv_machine_get_vector';
+procedure qv_machine_set_vector(vector: LongInt; handler: CodePointer); cdecl; external QvLibrary name 'qv_machine_set_vector';
+procedure qv_machine_delay(milliseconds: LongWord); cdecl; external QvLibrary name 'qv_machine_delay';
 procedure qv_machine_key_event(scan_code: Word; pressed: LongInt); cdecl; external QvLibrary name 'qv_machine_key_event';
 procedure qv_machine_mouse_event(x, y: LongInt; buttons: LongWord); cdecl; external QvLibrary name 'qv_machine_mouse_event';
 

@@ -1,5 +1,4 @@
-{ qvpc: the PC's ports, memory and timer tick as Turbo Pascal programs reach
-  them, over the emulated PC. Crt and Dos hand these on, so a program's
+{ qvpc: the PC's ports and memory as Turbo Pascal programs reach them, over the emulated PC. Crt and Dos hand these on, so a program's
   uses clause stays as it was.
 
   Port[p], PortW[p]        IN and OUT of a byte or a word (low byte to p,
@@ -51,13 +50,6 @@ var
   MemL: TQvMemL;
 
 function Ptr(Seg, Ofs: Word): Pointer;
-
-{ The timer: interrupt procedures set on vectors 08h and 1Ch are called
-  once per timer tick (18.2 a second of the emulated clock) at the safe
-  points below: Delay, KeyPressed, ReadKey, Crt output and every call of
-  QvPollTimer. }
-procedure QvSetTimerVector(IntNo: Byte; Handler: CodePointer);
-procedure QvPollTimer;
 
 implementation
 
@@ -126,57 +118,6 @@ end;
 function Ptr(Seg, Ofs: Word): Pointer;
 begin
   Ptr := qv_machine_linear(LongWord(Seg) * 16 + Ofs, 1);
-end;
-
-type
-  TTimerHandler = procedure;
-
-var
-  TimerHandlers: array[0..1] of CodePointer;  { vector 08h, vector 1Ch }
-  LastRetrace: QWord;
-  TickFraction: LongWord;  { timer ticks x retrace rate, not yet handed out }
-  InTimer: Boolean;
-
-procedure QvSetTimerVector(IntNo: Byte; Handler: CodePointer);
-begin
-  if (IntNo <> $08) and (IntNo <> $1C) then Exit;
-  if (TimerHandlers[0] = nil) and (TimerHandlers[1] = nil) then
-  begin
-    LastRetrace := qv_machine_retrace_count;
-    TickFraction := 0;
-  end;
-  if IntNo = $08 then TimerHandlers[0] := Handler else TimerHandlers[1] := Handler;
-end;
-
-{ Retraces come at 70 Hz in text modes and mode 13h and at 60 Hz in VBE
-  modes; the timer ticks 1193182 / 65536 times a second. }
-procedure QvPollTimer;
-var
-  now: QWord;
-  display: QV_DISPLAY_STATE;
-  rate: LongWord;
-  i: Integer;
-begin
-  if InTimer or ((TimerHandlers[0] = nil) and (TimerHandlers[1] = nil)) then Exit;
-  now := qv_machine_retrace_count;
-  if now <= LastRetrace then Exit;
-  FillChar(display, SizeOf(display), 0);
-  qv_machine_display(display);
-  if display.graphics = 2 then rate := 60 else rate := 70;
-  { Ticks in units of 1 / (rate * 65536) s: 1193182 per retrace-second. }
-  TickFraction := TickFraction + LongWord(now - LastRetrace) * (1193182 div rate);
-  LastRetrace := now;
-  InTimer := True;
-  try
-    while TickFraction >= 65536 do
-    begin
-      Dec(TickFraction, 65536);
-      for i := 0 to 1 do
-        if TimerHandlers[i] <> nil then TTimerHandler(TimerHandlers[i])();
-    end;
-  finally
-    InTimer := False;
-  end;
 end;
 
 end.

@@ -25,6 +25,26 @@ begin
   Inc(ticks);
 end;
 
+type
+  TProc = procedure;
+var
+  oldKeyboard: Pointer;
+  keyBytes: array[1..4] of Byte;
+  keyCount: Integer;
+  biosTicks: LongInt;
+
+{ Reads the key's byte at port 60h, then chains to the BIOS's handler,
+  which puts the key into the keyboard buffer. }
+procedure KeyboardHandler; interrupt;
+begin
+  if keyCount < 4 then
+  begin
+    Inc(keyCount);
+    keyBytes[keyCount] := Port[$60];
+  end;
+  TProc(oldKeyboard);
+end;
+
 begin
   TextColor(Yellow);
   TextBackground(Blue);
@@ -44,9 +64,25 @@ begin
 
   GetIntVec($1C, old);
   SetIntVec($1C, @Tick);
+  biosTicks := MemL[$46C];
   Delay(1000);
   SetIntVec($1C, old);
   Check('int 1Ch procedure counts 18 ticks a second', (ticks >= 17) and (ticks <= 19));
+  Check('the BIOS tick count at 0040:006Ch went on', MemL[$46C] - biosTicks = ticks);
+
+  GetIntVec($09, oldKeyboard);
+  SetIntVec($09, @KeyboardHandler);
+  qv_machine_key_event($1F, 1); qv_machine_key_event($1F, 0);  { s }
+  Check('KeyPressed after the int 09h procedure chained', KeyPressed);
+  SetIntVec($09, oldKeyboard);
+  Check('int 09h procedure reads make and break at Port[$60]',
+        (keyCount = 2) and (keyBytes[1] = $1F) and (keyBytes[2] = $9F));
+  Check('the chained BIOS handler buffered the key', ReadKey = 's');
+
+  Sound(440);
+  Check('Sound turns both speaker bits of port 61h on', Port[$61] and 3 = 3);
+  NoSound;
+  Check('NoSound turns them off', Port[$61] and 3 = 0);
 
   qv_machine_key_event($148, 1); qv_machine_key_event($148, 0);  { grey Up }
   qv_machine_key_event($3B, 1); qv_machine_key_event($3B, 0);    { F1 }
