@@ -2,9 +2,10 @@
   MsDos, interrupt vectors, the date and the time.
 
   Intr serves what the machine serves (10h, 16h, 1Ah, 31h, 33h). MsDos serves
-  02h and 06h (character out), 09h (a $-terminated string), 25h and 35h
-  (vectors), 2Ah and 2Ch (date and time), 30h (version) and 4Ch (end);
-  other functions set the carry flag with AX = 1. Interrupt procedures set
+  02h and 06h (character out), 09h (a $-terminated string), 2Ah and 2Ch
+  (date and time), 30h (version) and 4Ch (end); other functions set the
+  carry flag with AX = 1, 25h and 35h among them: a procedure's address does
+  not fit DS:DX, so vectors go through SetIntVec and GetIntVec. Interrupt procedures set
   with SetIntVec on 08h, 09h or 1Ch run as their interrupts come, at the
   machine's safe points (every call into it: Delay, KeyPressed, Port[],
   drawing). Keep is refused: no program stays resident. }
@@ -93,17 +94,12 @@ begin
 end;
 
 procedure MsDos(var Regs: Registers);
-var year, month, day, dow, hour, minute, second, sec100: Word; c: Char; v: Pointer;
+var year, month, day, dow, hour, minute, second, sec100: Word; c: Char;
 begin
   Regs.Flags := Regs.Flags and not FCarry;
   case Regs.AH of
     $02, $06: begin c := Chr(Regs.DL); ConsoleOut(c, 1); end;
     $09: WriteDollarString(Regs.DS, Regs.DX);
-    $25: SetIntVec(Regs.AL, Pointer(PtrUInt(Regs.DS) shl 16 or Regs.DX));
-    $35: begin
-           GetIntVec(Regs.AL, v);
-           Regs.ES := Word(PtrUInt(v) shr 16); Regs.BX := Word(PtrUInt(v));
-         end;
     $2A: begin
            GetDate(year, month, day, dow);
            Regs.CX := year; Regs.DH := month; Regs.DL := day; Regs.AL := dow;

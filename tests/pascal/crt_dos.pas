@@ -66,9 +66,11 @@ begin
   SetIntVec($1C, @Tick);
   biosTicks := MemL[$46C];
   Delay(1000);
+  biosTicks := MemL[$46C] - biosTicks;
   SetIntVec($1C, old);
   Check('int 1Ch procedure counts 18 ticks a second', (ticks >= 17) and (ticks <= 19));
-  Check('the BIOS tick count at 0040:006Ch went on', MemL[$46C] - biosTicks = ticks);
+  { A tick may fall between either read and the procedure's count. }
+  Check('the BIOS tick count at 0040:006Ch went on', Abs(biosTicks - ticks) <= 1);
 
   GetIntVec($09, oldKeyboard);
   SetIntVec($09, @KeyboardHandler);
@@ -117,6 +119,9 @@ begin
   Check('MsDos 2Ch gives a time', (r.CH < 24) and (r.CL < 60) and (r.Flags and FCarry = 0));
   r.AH := $7F; MsDos(r);
   Check('MsDos of an unknown function sets carry', r.Flags and FCarry <> 0);
+  GetIntVec($1C, old);
+  r.AX := $251C; r.DS := $1234; r.DX := $5678; r.Flags := 0; MsDos(r);
+  Check('MsDos 25h is refused and leaves the vector', (r.Flags and FCarry <> 0) and (old = qv_machine_get_vector($1C)));
 
   SETMODE(3);
   GETVBEVER;
