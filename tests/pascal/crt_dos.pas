@@ -60,7 +60,21 @@ begin
   Write('0123456789abc');
   qv_machine_text_cell(6, 10, ch, at);
   Check('Window wraps at its right edge', (ch = Ord('a')) and (WhereX = 4) and (WhereY = 2));
+  WriteLn; WriteLn; Write('z');
+  qv_machine_text_cell(5, 10, ch, at);
+  Check('past its bottom the window scrolls up a row', ch = Ord('a'));
+  qv_machine_text_cell(7, 10, ch, at);
+  Check('and writes on its last row', (ch = Ord('z')) and (WhereY = 3));
+  TextBackground(Green);
+  ClrScr;
+  qv_machine_text_cell(5, 10, ch, at);
+  Check('ClrScr clears the window in TextAttr', (ch = 32) and (at = $2E) and (WhereX = 1) and (WhereY = 1));
+  qv_machine_text_cell(2, 4, ch, at);
+  Check('and leaves the rest', ch = Ord('C'));
   Window(1, 1, 80, 25);
+  TextMode(CO80);
+  qv_machine_text_cell(2, 4, ch, at);
+  Check('TextMode clears the screen and resets the attribute', (ch = 32) and (TextAttr = LightGray) and (WhereX = 1));
 
   GetIntVec($1C, old);
   SetIntVec($1C, @Tick);
