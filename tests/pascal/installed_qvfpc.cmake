@@ -5,7 +5,10 @@
 #         -DLIBDIR=lib/... -DFONTS=dir -DGOLDEN=dir -DFPC=fpc -DCHECK=example_golden.cmake -P installed_qvfpc.cmake
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+# The tools run without a sanitizer run-time that the test may preload for
+# the programs.
+set(tool ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD)
+execute_process(COMMAND ${tool} ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${err}")
@@ -23,7 +26,7 @@ foreach(build IN LISTS builds)
   list(GET parts 0 name)
   list(REMOVE_AT parts 0)
   file(MAKE_DIRECTORY ${WORK}/${name}.units)
-  execute_process(COMMAND ${parts} -vew -FU${WORK}/${name}.units -o${WORK}/bounce-${name} ${SOURCE}
+  execute_process(COMMAND ${tool} ${parts} -vew -FU${WORK}/${name}.units -o${WORK}/bounce-${name} ${SOURCE}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name} failed: ${out}${err}")

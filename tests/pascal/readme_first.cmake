@@ -21,9 +21,11 @@ file(RENAME ${WORK}/first.pascal ${WORK}/first.pas)
 set(builds
   "${CC}|-I${INCLUDE}|${WORK}/first.c|-o|${WORK}/first-c|-L${LIBDIR}|-lquorvan|-Wl,-rpath,${LIBDIR}"
   "${QVFPC}|-vew|-FU${WORK}|-o${WORK}/first-pascal|${WORK}/first.pas")
+# The compilers run without a sanitizer run-time that the test may preload
+# for the programs.
 foreach(build IN LISTS builds)
   string(REPLACE "|" ";" command "${build}")
-  execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${command}: ${out}${err}")
   endif()
