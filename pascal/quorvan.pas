@@ -11,7 +11,6 @@ unit quorvan;
 
 {$mode objfpc}
 {$packrecords c}
-{$packenum 1}
 
 interface
 

@@ -1,5 +1,6 @@
-{ qvpc: the PC's ports and memory as Turbo Pascal programs reach them, over the emulated PC. Crt and Dos hand these on, so a program's
-  uses clause stays as it was.
+{ qvpc: the PC's ports and memory as Turbo Pascal programs reach them,
+  over the emulated PC. Crt and Dos hand these on, so a program's uses
+  clause stays as it was.
 
   Port[p], PortW[p]        IN and OUT of a byte or a word (low byte to p,
                            high byte to p + 1)
