@@ -25,9 +25,9 @@ volatile int g_ticks = 0;
 __qv_dos_handler g_old = nullptr;
 std::vector<unsigned char> g_codes;
 
-void tick() { ++g_ticks; }
+void tick() { g_ticks = g_ticks + 1; }
 void tickAndChain() {
-    ++g_ticks;
+    g_ticks = g_ticks + 1;
     _chain_intr(g_old);
 }
 void key() {

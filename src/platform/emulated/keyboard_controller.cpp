@@ -28,6 +28,9 @@ unsigned scanCodeBytes(const KeyEvent& event, uint8_t bytes[6]) {
 void KeyboardController::keyEvent(const KeyEvent& event) {
     uint8_t bytes[6];
     const unsigned n = scanCodeBytes(event, bytes);
+    // A program that never reaches a safe point loses what overflows, as a
+    // keyboard's own buffer does.
+    if (queue_.size() + n > kQueueLimit) return;
     for (unsigned i = 0; i < n; ++i) queue_.push_back(bytes[i]);
 }
 
