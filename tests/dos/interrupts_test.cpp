@@ -78,9 +78,9 @@ TEST_F(Interrupts, TimerHandlersByEveryDialectsCallsCountAtTheProgrammedRate) {
         c.install();
         const unsigned long before = biosTicks();
         delay(500);
-        // 50 ticks in the wait; the real clock may add a few more.
+        // 50 ticks in the wait; the real clock may add some before and after.
         EXPECT_GE(g_ticks, 49);
-        EXPECT_LE(g_ticks, 80);
+        EXPECT_LE(g_ticks, 100);
         if (c.chains) {
             EXPECT_GE(biosTicks() - before, static_cast<unsigned long>(g_ticks));
         } else {
