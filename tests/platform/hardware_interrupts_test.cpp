@@ -259,12 +259,12 @@ TEST(HardwareInterrupts, KeysBeyondTheKeyboardsBufferAreLostWhileNoSafePointCome
     reset();
     startManualMachine();
     qv_machine_set_vector(0x09, &readScanCode);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         qv_machine_key_event(0x148, 1);  // two bytes each
         qv_machine_key_event(0x148, 0);
     }
     qv_machine_inp(0x61);
-    EXPECT_EQ(g_codes.size(), 256u);
+    EXPECT_EQ(g_codes.size(), 4096u);
     EXPECT_EQ(g_codes.back(), 0xC8);  // whole keys only
 }
 

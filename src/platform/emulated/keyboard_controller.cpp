@@ -28,8 +28,9 @@ unsigned scanCodeBytes(const KeyEvent& event, uint8_t bytes[6]) {
 void KeyboardController::keyEvent(const KeyEvent& event) {
     uint8_t bytes[6];
     const unsigned n = scanCodeBytes(event, bytes);
-    // A program that never reaches a safe point loses what overflows, as a
-    // keyboard's own buffer does.
+    // Bytes beyond the limit are lost, as a keyboard's own buffer loses
+    // them; the limit is far above what a host sends between two safe
+    // points, even in a burst from another thread.
     if (queue_.size() + n > kQueueLimit) return;
     for (unsigned i = 0; i < n; ++i) queue_.push_back(bytes[i]);
 }

@@ -34,7 +34,7 @@ public:
     // Speaker gate and data (61h bits 0 and 1): the tone is not played.
     bool speakerOn() const { return (portB_ & 3) == 3; }
 
-    static constexpr size_t kQueueLimit = 256;
+    static constexpr size_t kQueueLimit = 4096;
 
 private:
     IntervalTimer& timer_;
