@@ -141,7 +141,9 @@ TEST_F(DosFunctions, KeyboardInput) {
         intdos(&r, &r);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.echoed);
         EXPECT_EQ(r.h.al, c.al);
-        if (c.function == 0x06) EXPECT_EQ((r.x.flags & 0x40) != 0, c.key == 0);
+        if (c.function == 0x06) {
+            EXPECT_EQ((r.x.flags & 0x40) != 0, c.key == 0);
+        }
     }
 }
 

@@ -161,7 +161,9 @@ TEST(HardwareInterrupts, TheBiosTimerCountsAtTheBiosDataAreaAndCallsTheUserTick)
         const uint32_t ticks = int1aTicks();
         EXPECT_NEAR(ticks, 100, 1);
         EXPECT_EQ(biosTicks(), ticks);
-        if (c.timer) EXPECT_EQ(static_cast<uint32_t>(g_ticks), ticks);
+        if (c.timer) {
+            EXPECT_EQ(static_cast<uint32_t>(g_ticks), ticks);
+        }
         EXPECT_EQ(static_cast<uint32_t>(g_userTicks), c.userTick ? ticks : 0u);
     }
 }
@@ -251,6 +253,19 @@ TEST(HardwareInterrupts, ChainingTheOldKeyboardVectorFillsTheBiosBuffer) {
         EXPECT_EQ(r.x.eax & 0xFFFF, key);
     }
     EXPECT_TRUE(qv_machine_keyboard_empty());
+}
+
+TEST(HardwareInterrupts, KeysBeyondTheKeyboardsBufferAreLostWhileNoSafePointComes) {
+    reset();
+    startManualMachine();
+    qv_machine_set_vector(0x09, &readScanCode);
+    for (int i = 0; i < 1500; ++i) {
+        qv_machine_key_event(0x148, 1);  // two bytes each
+        qv_machine_key_event(0x148, 0);
+    }
+    qv_machine_inp(0x61);
+    EXPECT_EQ(g_codes.size(), 4096u);
+    EXPECT_EQ(g_codes.back(), 0xC8);  // whole keys only
 }
 
 TEST(HardwareInterrupts, TheMaskedTimerAndKeyboardWaitForTheirMaskBits) {

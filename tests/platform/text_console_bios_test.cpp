@@ -81,7 +81,9 @@ TEST(TextConsoleBios, ScrollingAWindowMovesOnlyItsCells) {
         for (int row = 0; row < 4; ++row) EXPECT_EQ(cells(row, 0, 4), c.rows[row]) << "row " << row;
         std::string attributes;
         cells(3, 1, 1, &attributes);
-        if (c.rows[3][1] == ' ') EXPECT_EQ(attributes, "\x4F");
+        if (c.rows[3][1] == ' ') {
+            EXPECT_EQ(attributes, "\x4F");
+        }
     }
 }
 

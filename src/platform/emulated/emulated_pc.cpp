@@ -105,7 +105,13 @@ void EmulatedPc::keyEvent(const KeyEvent& event) { interrupts_.keyEvent(event); 
 void EmulatedPc::mouseEvent(const MouseEvent& event) { mouse_.hostEvent(event); }
 
 bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
-    pollInterrupts();
+    // A keyboard call is where a program waits in its own loop: the BIOS
+    // tick count catches up there too.
+    if (vector == 0x16) {
+        pollInterrupts();
+    } else {
+        poll();
+    }
     if (!vectors_.hasRealMode(vector)) return false;
     vectors_.realMode(vector, regs);
     return true;
@@ -137,12 +143,12 @@ uint8_t EmulatedPc::readBiosDataArea(uint16_t offset) {
 }
 
 uint8_t EmulatedPc::inPort(uint16_t port) {
-    pollInterrupts();
+    poll();
     return ports_.read(port);
 }
 
 void EmulatedPc::outPort(uint16_t port, uint8_t value) {
-    pollInterrupts();
+    poll();
     ports_.write(port, value);
 }
 

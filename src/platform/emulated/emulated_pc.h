@@ -105,7 +105,9 @@ public:
         if (interrupts_.armed()) interrupts_.service();
     }
     // A safe point that also brings the BIOS tick count up to date when no
-    // handler of the program's is installed (ports, interrupts, waits).
+    // handler of the program's is installed (waits, int 16h; int 1Ah does it
+    // itself). Other entries leave that to these, so that a port access
+    // costs no look at the clock while nothing is installed.
     void pollInterrupts() {
         poll();
         if (!interrupts_.armed()) interrupts_.service();

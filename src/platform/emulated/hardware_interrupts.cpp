@@ -96,9 +96,9 @@ void HardwareInterrupts::biosKeyboard() {
 void HardwareInterrupts::interrupt1a(RealModeCallRegs& regs) {
     uint8_t* bda = memory_.bda();
     const auto function = static_cast<uint8_t>(regs.eax >> 8);
+    service();  // the count as of now, before it is read or set
     switch (function) {
         case 0x00: {
-            service();
             const uint32_t count = loadLe32(bda + kBdaTickCount);
             regs.ecx = (regs.ecx & 0xFFFF0000u) | (count >> 16);
             regs.edx = (regs.edx & 0xFFFF0000u) | (count & 0xFFFF);

@@ -28,6 +28,10 @@ unsigned scanCodeBytes(const KeyEvent& event, uint8_t bytes[6]) {
 void KeyboardController::keyEvent(const KeyEvent& event) {
     uint8_t bytes[6];
     const unsigned n = scanCodeBytes(event, bytes);
+    // Bytes beyond the limit are lost, as a keyboard's own buffer loses
+    // them; the limit is far above what a host sends between two safe
+    // points, even in a burst from another thread.
+    if (queue_.size() + n > kQueueLimit) return;
     for (unsigned i = 0; i < n; ++i) queue_.push_back(bytes[i]);
 }
 

@@ -7,6 +7,7 @@
 // read as memory refresh does, bit 5 is timer 2's output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -32,6 +33,8 @@ public:
     void write_p61(uint8_t value) { portB_ = value; }
     // Speaker gate and data (61h bits 0 and 1): the tone is not played.
     bool speakerOn() const { return (portB_ & 3) == 3; }
+
+    static constexpr size_t kQueueLimit = 4096;
 
 private:
     IntervalTimer& timer_;
