@@ -343,6 +343,25 @@ void qv_machine_console_write(const void* bytes, size_t count) {
 
 uint64_t qv_machine_generation(void) { return pc() ? pc()->serial() : 0; }
 
+QV_INTERRUPT_HANDLER qv_machine_get_vector(int vector) {
+    QUORVAN_ENTRY_OR(nullptr);
+    if (!pc() || vector < 0 || vector > 0xFF) return nullptr;
+    return pc()->interrupts().vector(static_cast<uint8_t>(vector));
+}
+
+void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler) {
+    QUORVAN_ENTRY();
+    if (!pc() || vector < 0 || vector > 0xFF) return;
+    // What came due before goes to the old handlers.
+    pc()->pollInterrupts();
+    pc()->interrupts().setVector(static_cast<uint8_t>(vector), handler);
+}
+
+void qv_machine_delay(uint32_t milliseconds) {
+    QUORVAN_ENTRY();
+    if (pc()) pc()->delay(milliseconds);
+}
+
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     const KeyEvent event{scan_code, pressed != 0};
     onTheLibraryThread([event](host::Host&, EmulatedPc& machine) { machine.keyEvent(event); }, false);

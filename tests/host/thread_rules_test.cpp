@@ -85,6 +85,9 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_vga_read", &qv_machine_vga_read, uint8_t{0xFF}),
         zeroCall("qv_machine_vga_write", &qv_machine_vga_write),
         zeroCall("qv_machine_linear", &qv_machine_linear),
+        zeroCall("qv_machine_get_vector", &qv_machine_get_vector),
+        zeroCall("qv_machine_set_vector", &qv_machine_set_vector),
+        zeroCall("qv_machine_delay", &qv_machine_delay),
     };
 }
 

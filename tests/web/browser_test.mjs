@@ -441,6 +441,25 @@ async function input(browser, server) {
   await page.close();
 }
 
+// Keys pressed on the page reach the program's interrupt 9 handler as make
+// and break bytes at port 60h, and a held key stays held until its release.
+async function scanCodes(browser, server) {
+  const { page, errors } = await openPage(browser, server, "scan_codes.html", {});
+  await page.waitForFunction(() => /ready/.test(document.getElementById("output").textContent) || window.QuorvanPage.stats.exitCode !== null, { timeout: 30000 });
+  await (await page.$("#monitor")).click();  // gives the monitor the keyboard
+  const seen = (line) => page.waitForFunction((l) => document.getElementById("output").textContent.includes(l), { timeout: 5000 }, line).then(() => true, () => false);
+  await page.keyboard.down("KeyA");
+  check("scan codes: A pressed reaches interrupt 9 as 1Eh", await seen("code 1E A held"));
+  await page.keyboard.press("ArrowLeft");
+  check("scan codes: the left arrow comes as E0h 4Bh, A still held", await seen("code 4B A held") && (await outputOf(page)).includes("code E0 A held"));
+  await page.keyboard.up("KeyA");
+  check("scan codes: A released is 9Eh", await seen("code 9E\n"));
+  await page.keyboard.press("Escape");
+  const stats = await waitForExit(page, 10000).catch(() => null);
+  check("scan codes: Esc's break code ends the program", stats !== null && stats.exitCode === 0 && errors.length === 0);
+  await page.close();
+}
+
 const userData = mkdtempSync(join(tmpdir(), "quorvan-chromium-"));
 rmSync(options.out, { recursive: true, force: true });
 mkdirSync(options.out, { recursive: true });
@@ -452,7 +471,7 @@ let browser;
 const began = performance.now();
 try {
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000 });
-  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input]) {
+  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes]) {
     const partBegan = performance.now();
     try {
       await part(browser, server);

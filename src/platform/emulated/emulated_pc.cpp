@@ -24,7 +24,10 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
       console_(memory_, config.echoConsoleToStdout),
-      keyboard_(memory_, console_) {
+      keyboard_(memory_, console_),
+      timer_(clock_),
+      keyboardController_(timer_),
+      interrupts_(memory_, timer_, keyboardController_, pic_, keyboard_) {
     connectDevices();
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
@@ -86,20 +89,44 @@ void EmulatedPc::serviceWake() {
 }
 
 void EmulatedPc::waitForRetrace() {
-    poll();
+    pollInterrupts();
     clock_.waitForNextRetrace(realTimePacing_);
     noticeRetrace(true);
+    pollInterrupts();
 }
 
-void EmulatedPc::keyEvent(const KeyEvent& event) { keyboard_.keyEvent(event); }
+void EmulatedPc::delay(uint32_t milliseconds) {
+    const uint64_t target = clock_.now() + uint64_t{milliseconds} * 1000000;
+    pollInterrupts();
+    for (uint64_t now = clock_.now(); now < target; now = clock_.now()) {
+        if (target - now >= clock_.framePeriodNs()) {
+            waitForRetrace();  // the next retrace comes before the target
+        } else {
+            time_->sleepUntilNs(time_->nowNs() + (target - now));
+            pollInterrupts();
+        }
+    }
+}
+
+void EmulatedPc::keyEvent(const KeyEvent& event) { interrupts_.keyEvent(event); }
 
 void EmulatedPc::mouseEvent(const MouseEvent& event) { mouse_.hostEvent(event); }
 
 bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
-    poll();
+    // A keyboard call is where a program waits in its own loop: the BIOS
+    // tick count catches up there too.
+    if (vector == 0x16) {
+        pollInterrupts();
+    } else {
+        poll();
+    }
     if (!vectors_.hasRealMode(vector)) return false;
     vectors_.realMode(vector, regs);
     return true;
+}
+
+void EmulatedPc::interrupt10(RealModeCallRegs& regs) {
+    if (!console_.videoFunction(regs)) bios_.interrupt10(regs);
 }
 
 void EmulatedPc::interrupt16(RealModeCallRegs& regs) {

@@ -10,11 +10,15 @@
 #include "platform/emulated/bios_keyboard.h"
 #include "platform/emulated/clock_poll.h"
 #include "platform/emulated/dpmi_host.h"
+#include "platform/emulated/hardware_interrupts.h"
 #include "platform/emulated/host_files.h"
 #include "platform/emulated/input_events.h"
+#include "platform/emulated/interrupt_controller.h"
 #include "platform/emulated/interrupt_vectors.h"
+#include "platform/emulated/interval_timer.h"
 #include "platform/emulated/io_ports.h"
 #include "platform/emulated/kernel_services.h"
+#include "platform/emulated/keyboard_controller.h"
 #include "platform/emulated/machine_config.h"
 #include "platform/emulated/machine_observer.h"
 #include "platform/emulated/mouse_driver.h"
@@ -69,6 +73,10 @@ public:
     BiosKeyboard& keyboard() { return keyboard_; }
     MouseDriver& mouse() { return mouse_; }
     UnsupportedNotices& notices() { return notices_; }
+    IntervalTimer& timer() { return timer_; }
+    KeyboardController& keyboardController() { return keyboardController_; }
+    InterruptController& interruptController() { return pic_; }
+    HardwareInterrupts& interrupts() { return interrupts_; }
 
     // The ports and interrupt vectors the devices registered
     // (machine_wiring.cpp lists them).
@@ -95,9 +103,24 @@ public:
 
     // Called at every entry into the machine: tells the observer of a
     // retrace that has begun, or of a wake-up.
+    // Then runs the program's interrupt handlers that have come due
+    // (hardware_interrupts.h): every entry is a safe point.
     void poll() {
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
+        if (interrupts_.armed()) interrupts_.service();
     }
+    // A safe point that also brings the BIOS tick count up to date when no
+    // handler of the program's is installed (waits, int 16h; int 1Ah does it
+    // itself). Other entries leave that to these, so that a port access
+    // costs no look at the clock while nothing is installed.
+    void pollInterrupts() {
+        poll();
+        if (!interrupts_.armed()) interrupts_.service();
+    }
+
+    // Waits `milliseconds` of emulated time, servicing interrupts on the way:
+    // whole frames as retrace waits, the rest as a sleep of the time source.
+    void delay(uint32_t milliseconds);
     // Tells the observer of a retrace that has begun since it last heard.
     // `atWait`: the program is waiting for the retrace (or polling 3DAh).
     void noticeRetrace(bool atWait = false);
@@ -127,7 +150,7 @@ public:
     void* globalLock(uint16_t handle) override { return kernel_.globalLock(handle); }
     void videoInterrupt(RealModeCallRegs& regs) override {
         poll();
-        bios_.interrupt10(regs);
+        interrupt10(regs);
     }
     uint8_t readBiosDataArea(uint16_t offset) override;
     uint8_t inPort(uint16_t port) override;
@@ -170,6 +193,9 @@ private:
     void write_p3c2(uint8_t value);
     void retime();
     void interrupt16(RealModeCallRegs& regs);
+    // The video BIOS, its text functions answered by the console.
+    void interrupt10(RealModeCallRegs& regs);
+    void interrupt1a(RealModeCallRegs& regs) { interrupts_.interrupt1a(regs); }
 
     MachineConfig config_;
     std::unique_ptr<TimeSource> time_;
@@ -188,6 +214,10 @@ private:
     MouseDriver mouse_;
     UnsupportedNotices notices_;
     HostFiles files_;
+    IntervalTimer timer_;
+    KeyboardController keyboardController_;
+    InterruptController pic_;
+    HardwareInterrupts interrupts_;
     IoPorts ports_;
     InterruptVectors vectors_;
     std::function<void(int)> onProgramEnd_;

@@ -55,10 +55,30 @@ void EmulatedPc::connectDevices() {
     ports_.onRead<&EmulatedPc::read_p3da>(0x3BA, *this);
     ports_.onRead<&EmulatedPc::read_p3da>(0x3DA, *this);
 
+    // Interval timer: counters 0-2 and the mode/command register.
+    for (uint16_t port : {0x40, 0x41, 0x42}) {
+        ports_.onRead<&IntervalTimer::read_p40>(port, timer_);
+        ports_.onWrite<&IntervalTimer::write_p40>(port, timer_);
+    }
+    ports_.onWrite<&IntervalTimer::write_p43>(0x43, timer_);
+
+    // Keyboard controller output (the scan code of the latest interrupt 9)
+    // and system control port B (speaker, keyboard acknowledge).
+    ports_.onRead<&KeyboardController::read_p60>(0x60, keyboardController_);
+    ports_.onRead<&KeyboardController::read_p61>(0x61, keyboardController_);
+    ports_.onWrite<&KeyboardController::write_p61>(0x61, keyboardController_);
+
+    // Interrupt controller: commands (end of interrupt) and the mask.
+    ports_.onRead<&InterruptController::read_p20>(0x20, pic_);
+    ports_.onWrite<&InterruptController::write_p20>(0x20, pic_);
+    ports_.onRead<&InterruptController::read_p21>(0x21, pic_);
+    ports_.onWrite<&InterruptController::write_p21>(0x21, pic_);
+
     // Video BIOS, keyboard BIOS, mouse driver; the DPMI host for protected
     // mode only.
-    vectors_.onRealMode<&VideoBios::interrupt10>(0x10, bios_);
+    vectors_.onRealMode<&EmulatedPc::interrupt10>(0x10, *this);
     vectors_.onRealMode<&EmulatedPc::interrupt16>(0x16, *this);
+    vectors_.onRealMode<&EmulatedPc::interrupt1a>(0x1A, *this);
     vectors_.onRealMode<&MouseDriver::interrupt33>(0x33, mouse_);
     vectors_.onProtectedMode<&dpmiInterrupt>(0x31, *this);
 }
