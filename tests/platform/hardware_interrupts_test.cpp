@@ -268,6 +268,40 @@ TEST(HardwareInterrupts, KeysBeyondTheKeyboardsBufferAreLostWhileNoSafePointCome
     EXPECT_EQ(g_codes.back(), 0xC8);  // whole keys only
 }
 
+// A host that gives one key each time the program waits for input.
+class TypingHost final : public emulated::MachineObserver {
+public:
+    void onRetrace(EmulatedPc&) override {}
+    void onWake(EmulatedPc&) override {}
+    void beforeModeSet(EmulatedPc&) override {}
+    void afterModeSet(EmulatedPc&) override {}
+    void beforeProgramEnd(EmulatedPc&, int) override {}
+    bool waitForInput(EmulatedPc& pc) override {
+        ++waits;
+        pc.keyEvent({0x1E, true});
+        pc.keyEvent({0x1E, false});
+        return waits < 10;
+    }
+    void machineReleased(EmulatedPc&) override {}
+    int waits = 0;
+};
+
+TEST(HardwareInterrupts, AKeyReadThatWaitsGetsTheKeysThroughTheProgramsHandler) {
+    reset();
+    Machine m = startManualMachine();
+    TypingHost host;
+    m.pc->setObserver(&host);
+    g_old = qv_machine_get_vector(0x09);
+    qv_machine_set_vector(0x09, &readScanCodeAndChain);
+    QV_REGS r{};
+    r.x.eax = 0x1000;
+    qv_machine_int86(0x16, &r);
+    m.pc->setObserver(nullptr);
+    EXPECT_EQ(r.x.eax & 0xFFFF, 0x1E61u);
+    EXPECT_EQ(host.waits, 1);
+    EXPECT_EQ(g_codes, (std::vector<uint8_t>{0x1E, 0x9E}));
+}
+
 TEST(HardwareInterrupts, TheMaskedTimerAndKeyboardWaitForTheirMaskBits) {
     reset();
     startManualMachine();

@@ -130,7 +130,14 @@ void EmulatedPc::interrupt10(RealModeCallRegs& regs) {
 }
 
 void EmulatedPc::interrupt16(RealModeCallRegs& regs) {
-    keyboard_.interrupt16(regs, [this] { return observer_ && observer_->waitForInput(*this); });
+    // The keys that come while the program waits pass through its own
+    // interrupt 9 handler (which may chain to the BIOS's) before the buffer
+    // is looked at again; its timer handlers run there too.
+    keyboard_.interrupt16(regs, [this] {
+        const bool more = observer_ && observer_->waitForInput(*this);
+        interrupts_.service();
+        return more;
+    });
 }
 
 DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.allocateDosMemory(paragraphs); }
