@@ -21,12 +21,14 @@
 # quorvan target; the page's with this function.
 
 # Pages link at -O2: as small and as fast as at -O3 here, in half the time.
+# (Cached: the function reads it from whichever folder calls it.)
 set(QUORVAN_PAGE_LINK_OPTIONS
   -O2
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=['ENV','FS']
-  -sINVOKE_RUN=1)
+  -sINVOKE_RUN=1
+  CACHE INTERNAL "The link options of a page")
 
 function(quorvan_web_page target)
   cmake_parse_arguments(PAGE "" "TITLE;ARGS;HOLD;OUTPUT_DIRECTORY" "FONTS;FILES" ${ARGN})

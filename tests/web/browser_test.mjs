@@ -493,13 +493,19 @@ async function outsidePages(browser) {
   const outside = await serve(resolve(options.outside));
   try {
     let nativeDir = runNative("outside-scroller", join(options.native, "examples/scroller"), []);
-    let { page, errors } = await openPage(browser, outside, "cmake/scroller.html", { args: "", fast: true });
-    let stats = await waitForExit(page);
-    check("find_package page: the scroller ends as natively", stats.exitCode === 0 && errors.length === 0,
-          `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
-    await comparePictures("find_package page: scroller", page, nativeDir);
-    await savePng(page, "find_package page");
-    await page.close();
+    let page, errors, stats;
+    for (const [label, folder] of [["find_package page", "cmake"], ["add_subdirectory page", "subdirectory"]]) {
+      ({ page, errors } = await openPage(browser, outside, `${folder}/scroller.html`, { args: "", fast: true }));
+      stats = await waitForExit(page);
+      check(`${label}: the scroller ends as natively`, stats.exitCode === 0 && errors.length === 0,
+            `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
+      await comparePictures(`${label}: scroller`, page, nativeDir);
+      if (folder === "cmake") await savePng(page, label);
+      const listed = await (await fetch(`${outside.url}${folder}/index.html`)).text();
+      const links = [...listed.matchAll(/href="([^"]+\.html)"/g)].map((m) => m[1]).sort().join(" ");
+      check(`${label}: the folder's index lists exactly its pages`, links === "input_echo.html scroller.html", links);
+      await page.close();
+    }
     await input(browser, outside, "find_package page", "cmake/input_echo.html");
 
     // The DOS program: the screenshots of each mode, as natively.
