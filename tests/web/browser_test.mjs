@@ -436,6 +436,16 @@ async function input(browser, server, label = "input", file = "input_echo.html")
                                             { timeout: 5000 }, `cursor ${x} ${y}`).then(() => true, () => false);
     check(`${label}: a mouse move to (${x}, ${y}) moves the cursor there`, seen);
   }
+  // A finger on the monitor is the mouse with its left button down.
+  const touch = await page.createCDPSession();
+  await touch.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  const [tx, ty] = at(200, 100);
+  await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: tx, y: ty }] });
+  const touched = await page.waitForFunction(() => document.getElementById("output").textContent.includes("cursor 200 100 buttons 1"),
+                                             { timeout: 5000 }).then(() => true, () => false);
+  await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  check(`${label}: a touch at (200, 100) is the mouse there with its left button down`, touched);
+  await touch.send("Emulation.setTouchEmulationEnabled", { enabled: false });
   await page.keyboard.press("KeyA");
   const key = await page.waitForFunction(() => document.getElementById("output").textContent.includes("key 1E61"), { timeout: 5000 }).then(() => true, () => false);
   check(`${label}: the A key reaches interrupt 16h as 1E61h`, key);
