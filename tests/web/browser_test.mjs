@@ -538,6 +538,16 @@ async function outsidePages(browser) {
       comparePicture(`qvcc --web page: screenshot ${name}`, { width: picture.width, height: picture.height, data }, join(nativeDir, "shots", name));
     }
     await page.close();
+
+    // A file packed with --preload, read by the program; its output and
+    // exit code below the monitor.
+    ({ page, errors } = await openPage(browser, outside, "qvcc/preload_echo.html", { args: "" }));
+    stats = await waitForExit(page);
+    const text = await page.evaluate(() => document.body.innerText);
+    check("qvcc --web page: the program reads its --preload file, its output and exit code below the monitor",
+          stats.exitCode === 3 && /read: packed by qvcc --web\s+read: at the path given\s+read: three lines/.test(text) &&
+          /Exit code: 3/.test(text) && errors.length === 0, `exit code ${stats.exitCode}`);
+    await page.close();
   } finally {
     await outside.close();
   }
