@@ -86,7 +86,8 @@ typedef struct QV_DISPLAY_STATE {
                                 BIOS graphics mode (04h-06h, 0Dh-12h) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
-    uint16_t width, height;  /* pixels */
+    uint16_t width, height;  /* pixels of the picture (BIOS graphics modes: as
+                                the VGA's registers make it) */
     uint32_t bytes_per_line; /* scan-line length in video memory */
     uint32_t start_x, start_y;
     uint16_t line_compare;   /* 10-bit split line */

@@ -131,8 +131,7 @@ int qv_machine_display(QV_DISPLAY_STATE* display) {
     }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
     display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
-    display->width = d.width;
-    display->height = d.height;
+    pictureSize(*pc(), display->width, display->height);
     display->bytes_per_line = d.bytesPerLine;
     display->start_x = d.startX;
     display->start_y = d.startY;

@@ -179,5 +179,37 @@ TEST(VgaModePictures, PelPanningShiftsTheLineAndTheSplitKeepsIt) {
     EXPECT_EQ(litAt(1), 1);
 }
 
+// Any register values at all: the picture stays inside the planes and its
+// size inside what the registers can say (256 clocks, 1024 lines).
+TEST(VgaModePictures, RandomRegistersNeverLeaveThePlanes) {
+    EmulatedPc& pc = testing::startMachine();
+    uint32_t state = 24;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint8_t>(state >> 16);
+    };
+    for (int round = 0; round < 200; ++round) {
+        SETMODE(round % 3 == 0 ? 0x13 : round % 3 == 1 ? 0x12 : 0x04);
+        for (int i = 0; i < 40; ++i) {
+            outIndexed(0x3D4, next() % 0x19, next());
+            outIndexed(0x3C4, next() % 5, next());
+            outIndexed(0x3CE, next() % 9, next());
+            qv_machine_inp(0x3DA);
+            qv_machine_outp(0x3C0, next() % 0x15);
+            qv_machine_outp(0x3C0, next());
+            qv_machine_vga_write(static_cast<uint32_t>(next()) << 9 | next(), next());
+        }
+        uint16_t w = 0, h = 0;
+        qv_machine_picture(nullptr, 0, &w, &h);
+        ASSERT_GE(w, 1);
+        ASSERT_LE(w, 2048);
+        ASSERT_GE(h, 1);
+        ASSERT_LE(h, 1024);
+        std::vector<uint8_t> rgb(size_t{w} * h * 3);
+        ASSERT_EQ(qv_machine_picture(rgb.data(), rgb.size(), &w, &h), 1);
+        EXPECT_GT(pc.clock().timing().refreshMilliHz, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace quorvan

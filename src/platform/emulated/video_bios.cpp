@@ -79,6 +79,12 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
             setBh(regs, memory_.bdaByte(kBdaActivePage));
             break;
         }
+        case 0x0B:
+            cgaPalette(regs);
+            break;
+        case 0x10:
+            paletteFunctions(regs);
+            break;
         case 0x4F:
             if (vbeVersion_ != 0) vbeFunction(regs);  // without VBE the call returns AX unchanged
             break;

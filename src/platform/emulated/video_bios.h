@@ -131,6 +131,10 @@ private:
     void programVgaMode(uint8_t mode);
     void programVbeRegisters();
     void clearVgaMemory(const BiosModeSpec& spec);
+    // Interrupt 10h AH=0Bh (CGA background and palette) and AH=10h (palette
+    // registers and DAC), in video_bios_palette.cpp.
+    void cgaPalette(RealModeCallRegs& regs);
+    void paletteFunctions(RealModeCallRegs& regs);
     void writeBiosData(const BiosModeSpec& spec, bool cleared);
     void writeVbeBiosData(const VbeModeSpec& spec, bool cleared);
     static DisplayState displayFor(const BiosModeSpec& spec);

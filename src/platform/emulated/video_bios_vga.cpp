@@ -29,6 +29,13 @@ VgaDac::Color cgaColor(unsigned i) {
     return c;
 }
 
+// The monochrome modes' 64 entries: bit 3 the normal grey, bit 4 the bright
+// part, so attribute values 08h, 10h and 18h show grey, dim and white.
+VgaDac::Color monoColor(unsigned i) {
+    uint8_t level = static_cast<uint8_t>(((i >> 3) & 1) * 42 + ((i >> 4) & 1) * 21);
+    return {level, level, level};
+}
+
 }  // namespace
 
 void VideoBios::programVgaMode(uint8_t mode) {
@@ -42,8 +49,10 @@ void VideoBios::programVgaMode(uint8_t mode) {
     vga_.memory.setVbeActive(false);
     // The text modes and mode 13h keep the 256-colour default palette; the
     // 16-colour modes get the EGA's 64 colours, the CGA-derived ones (04h-06h,
-    // 0Dh, 0Eh) the CGA's.
-    if (mode >= 0x0F && mode <= 0x12) {
+    // 0Dh, 0Eh) the CGA's, monochrome 0Fh greys.
+    if (mode == 0x0F) {
+        for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), monoColor(i));
+    } else if (mode >= 0x10 && mode <= 0x12) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), egaColor(i));
     } else if ((mode >= 0x04 && mode <= 0x06) || mode == 0x0D || mode == 0x0E) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), cgaColor(i));
