@@ -1,6 +1,5 @@
 #include "platform/emulated/client_interface.h"
 
-#include "platform/emulated/dpmi_services.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace quorvan::emulated {
@@ -8,12 +7,13 @@ namespace quorvan::emulated {
 bool clientInterrupt(EmulatedPc& pc, int vector, ClientRegs& regs) {
     if (vector < 0 || vector > 0xFF) return false;
     auto number = static_cast<uint8_t>(vector);
-    if (number == 0x31) {
+    const InterruptVectors& vectors = pc.vectors();
+    if (vectors.hasProtectedMode(number)) {
         pc.poll();
-        dpmiInterrupt(pc, regs);
+        vectors.protectedMode(number, regs);
         return true;
     }
-    if (number != 0x10 && number != 0x16 && number != 0x33) {
+    if (!vectors.hasRealMode(number)) {
         pc.notices().vector(number);
         return false;
     }
@@ -41,7 +41,7 @@ bool clientInterrupt(EmulatedPc& pc, int vector, ClientRegs& regs) {
 }
 
 uint8_t clientInPort(EmulatedPc& pc, uint16_t port) {
-    if (!EmulatedPc::hasPort(port)) {
+    if (!pc.hasPort(port)) {
         pc.notices().port(port);
         return 0xFF;
     }
@@ -49,7 +49,7 @@ uint8_t clientInPort(EmulatedPc& pc, uint16_t port) {
 }
 
 void clientOutPort(EmulatedPc& pc, uint16_t port, uint8_t value) {
-    if (!EmulatedPc::hasPort(port)) {
+    if (!pc.hasPort(port)) {
         pc.notices().port(port);
         return;
     }

@@ -11,8 +11,9 @@ namespace quorvan::emulated {
 
 class EmulatedPc;
 
-// Interrupt `vector`: 10h, 16h and 33h with ES and DS as real-mode segments,
-// 31h DPMI. False, the registers unchanged, for any other vector.
+// Interrupt `vector`: the real-mode handlers (10h, 16h, 33h) with ES and DS
+// as real-mode segments, the protected-mode ones (31h DPMI) as they are.
+// False, the registers unchanged, for a vector without a handler.
 bool clientInterrupt(EmulatedPc& pc, int vector, ClientRegs& regs);
 
 // IN and OUT of one byte; FFh from a port without a device.

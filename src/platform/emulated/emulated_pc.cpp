@@ -22,6 +22,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       kernel_(dpmi_.descriptors(), heap_),
       console_(memory_, config.echoConsoleToStdout),
       keyboard_(memory_, console_) {
+    connectDevices();
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
@@ -88,14 +89,13 @@ void EmulatedPc::mouseEvent(const MouseEvent& event) { mouse_.hostEvent(event); 
 
 bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
     poll();
-    switch (vector) {
-        case 0x10: bios_.interrupt10(regs); return true;
-        case 0x16:
-            keyboard_.interrupt16(regs, [this] { return observer_ && observer_->waitForInput(*this); });
-            return true;
-        case 0x33: mouse_.interrupt33(regs); return true;
-        default: return false;
-    }
+    if (!vectors_.hasRealMode(vector)) return false;
+    vectors_.realMode(vector, regs);
+    return true;
+}
+
+void EmulatedPc::interrupt16(RealModeCallRegs& regs) {
+    keyboard_.interrupt16(regs, [this] { return observer_ && observer_->waitForInput(*this); });
 }
 
 DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.allocateDosMemory(paragraphs); }
@@ -117,68 +117,33 @@ uint8_t EmulatedPc::readBiosDataArea(uint16_t offset) {
 
 uint8_t EmulatedPc::inPort(uint16_t port) {
     poll();
-    return readPort(port);
+    return ports_.read(port);
 }
 
 void EmulatedPc::outPort(uint16_t port, uint8_t value) {
     poll();
-    writePort(port, value);
+    ports_.write(port, value);
 }
 
 // One look at the clock for a whole string, so that a picture never shows
 // half of it.
 void EmulatedPc::outPortString(uint16_t port, std::span<const uint8_t> bytes) {
     poll();
-    for (uint8_t b : bytes) writePort(port, b);
+    ports_.writeString(port, bytes);
 }
 
 void EmulatedPc::inPortString(uint16_t port, std::span<uint8_t> bytes) {
     poll();
-    for (uint8_t& b : bytes) b = readPort(port);
+    ports_.readString(port, bytes);
 }
 
-uint8_t EmulatedPc::readPort(uint16_t port) {
-    switch (port) {
-        case 0x3C6: return dac_.read_p3c6();
-        case 0x3C7: return dac_.read_p3c7();
-        case 0x3C8: return dac_.read_p3c8();
-        case 0x3C9: return dac_.read_p3c9();
-        case 0x3B4: case 0x3D4: return crtc_.read_p3d4();
-        case 0x3B5: case 0x3D5: return crtc_.read_p3d5();
-        case 0x3C0: return attribute_.read_p3c0();
-        case 0x3C1: return attribute_.read_p3c1();
-        case 0x3BA: case 0x3DA: {
-            // Input Status #1: the beam's position from the retrace clock.
-            // Reading it resets the attribute controller's flip-flop.
-            attribute_.resetFlipFlop();
-            uint8_t status = clock_.inputStatus1();
-            noticeRetrace(true);
-            return status;
-        }
-        default: return 0xFF;
-    }
-}
-
-// Keep in step with readPort and writePort.
-bool EmulatedPc::hasPort(uint16_t port) {
-    switch (port) {
-        case 0x3C0: case 0x3C1: case 0x3C6: case 0x3C7: case 0x3C8: case 0x3C9:
-        case 0x3B4: case 0x3B5: case 0x3BA: case 0x3D4: case 0x3D5: case 0x3DA: return true;
-        default: return false;
-    }
-}
-
-void EmulatedPc::writePort(uint16_t port, uint8_t value) {
-    switch (port) {
-        case 0x3C0: attribute_.write_p3c0(value); break;
-        case 0x3C6: dac_.write_p3c6(value); break;
-        case 0x3C7: dac_.write_p3c7(value); break;
-        case 0x3C8: dac_.write_p3c8(value); break;
-        case 0x3C9: dac_.write_p3c9(value); break;
-        case 0x3B4: case 0x3D4: crtc_.write_p3d4(value); break;
-        case 0x3B5: case 0x3D5: crtc_.write_p3d5(value); break;
-        default: break;
-    }
+// Input Status #1 (3BAh, 3DAh): the beam's position from the retrace clock.
+// Reading it resets the attribute controller's flip-flop.
+uint8_t EmulatedPc::read_p3da() {
+    attribute_.resetFlipFlop();
+    uint8_t status = clock_.inputStatus1();
+    noticeRetrace(true);
+    return status;
 }
 
 void EmulatedPc::endProgram(int exitCode) {

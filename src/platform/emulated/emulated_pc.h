@@ -12,6 +12,8 @@
 #include "platform/emulated/dpmi_host.h"
 #include "platform/emulated/host_files.h"
 #include "platform/emulated/input_events.h"
+#include "platform/emulated/interrupt_vectors.h"
+#include "platform/emulated/io_ports.h"
 #include "platform/emulated/kernel_services.h"
 #include "platform/emulated/machine_config.h"
 #include "platform/emulated/machine_observer.h"
@@ -60,13 +62,19 @@ public:
     MouseDriver& mouse() { return mouse_; }
     UnsupportedNotices& notices() { return notices_; }
 
+    // The ports and interrupt vectors the devices registered
+    // (machine_wiring.cpp lists them).
+    const IoPorts& ports() const { return ports_; }
+    const InterruptVectors& vectors() const { return vectors_; }
+
     // A real-mode interrupt as a program issues it: 10h video BIOS, 16h
     // keyboard (a read with an empty buffer waits through the observer), 33h
-    // mouse driver. False, with nothing changed, for any other vector.
+    // mouse driver. False, with nothing changed, for a vector without a
+    // real-mode handler.
     bool realModeInterrupt(uint8_t vector, RealModeCallRegs& regs);
     // Whether the machine has a device at `port` (reads of any other port
     // give FFh, writes are dropped).
-    static bool hasPort(uint16_t port);
+    bool hasPort(uint16_t port) const { return ports_.has(port); }
 
     // The host that hears of retraces, mode sets and the program's end, or
     // null. It must outlive its time as observer.
@@ -139,9 +147,12 @@ public:
 
 private:
     void serviceWake();
-    uint8_t readPort(uint16_t port);
-    void writePort(uint16_t port, uint8_t value);
     void modeSet(bool before);
+    // Registers every device's ports and vectors (machine_wiring.cpp).
+    void connectDevices();
+    // Handlers of the machine's own: they reach more than one device.
+    uint8_t read_p3da();
+    void interrupt16(RealModeCallRegs& regs);
 
     MachineConfig config_;
     std::unique_ptr<TimeSource> time_;
@@ -159,6 +170,8 @@ private:
     MouseDriver mouse_;
     UnsupportedNotices notices_;
     HostFiles files_;
+    IoPorts ports_;
+    InterruptVectors vectors_;
     std::function<void(int)> onProgramEnd_;
     MachineObserver* observer_ = nullptr;
     std::atomic<bool> wakeRequested_{false};

@@ -1,0 +1,49 @@
+// Every port and interrupt vector of the emulated PC, each registered once
+// by the device that answers it. IN, OUT, INT, DPMI 0300h and the notices of
+// what a program uses and the machine lacks all read these two tables: a new
+// device is a file of its own and its lines here.
+#include "platform/emulated/dpmi_services.h"
+#include "platform/emulated/emulated_pc.h"
+
+namespace quorvan::emulated {
+
+void EmulatedPc::connectDevices() {
+    // VGA DAC: pixel mask, read index (reads give the DAC state), write
+    // index, data.
+    ports_.onRead<&VgaDac::read_p3c6>(0x3C6, dac_);
+    ports_.onWrite<&VgaDac::write_p3c6>(0x3C6, dac_);
+    ports_.onRead<&VgaDac::read_p3c7>(0x3C7, dac_);
+    ports_.onWrite<&VgaDac::write_p3c7>(0x3C7, dac_);
+    ports_.onRead<&VgaDac::read_p3c8>(0x3C8, dac_);
+    ports_.onWrite<&VgaDac::write_p3c8>(0x3C8, dac_);
+    ports_.onRead<&VgaDac::read_p3c9>(0x3C9, dac_);
+    ports_.onWrite<&VgaDac::write_p3c9>(0x3C9, dac_);
+
+    // Attribute controller: index and data written through 3C0h, data read
+    // at 3C1h.
+    ports_.onRead<&VgaAttributeController::read_p3c0>(0x3C0, attribute_);
+    ports_.onWrite<&VgaAttributeController::write_p3c0>(0x3C0, attribute_);
+    ports_.onRead<&VgaAttributeController::read_p3c1>(0x3C1, attribute_);
+
+    // CRT controller: index and data, at the monochrome and the colour
+    // addresses alike.
+    for (uint16_t base : {0x3B4, 0x3D4}) {
+        ports_.onRead<&VgaCrtc::read_p3d4>(base, crtc_);
+        ports_.onWrite<&VgaCrtc::write_p3d4>(base, crtc_);
+        ports_.onRead<&VgaCrtc::read_p3d5>(static_cast<uint16_t>(base + 1), crtc_);
+        ports_.onWrite<&VgaCrtc::write_p3d5>(static_cast<uint16_t>(base + 1), crtc_);
+    }
+
+    // Input Status #1, monochrome and colour: read only.
+    ports_.onRead<&EmulatedPc::read_p3da>(0x3BA, *this);
+    ports_.onRead<&EmulatedPc::read_p3da>(0x3DA, *this);
+
+    // Video BIOS, keyboard BIOS, mouse driver; the DPMI host for protected
+    // mode only.
+    vectors_.onRealMode<&VideoBios::interrupt10>(0x10, bios_);
+    vectors_.onRealMode<&EmulatedPc::interrupt16>(0x16, *this);
+    vectors_.onRealMode<&MouseDriver::interrupt33>(0x33, mouse_);
+    vectors_.onProtectedMode<&dpmiInterrupt>(0x31, *this);
+}
+
+}  // namespace quorvan::emulated
