@@ -1,7 +1,7 @@
 // The rooms of the house, as docs/architecture.md lists them: every include
 // of every file under src/ and tools/ points at its own room or at one that
-// its row names; every room a row names stands above it in the table, so the
-// includes only ever look down; every source file of a room under src/ is
+// its row names; every room a row names comes earlier in the table, which
+// lists the rooms bottom first, so the includes only ever look down; every source file of a room under src/ is
 // named in that room's CMakeLists.txt.
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST(IncludeRule, TheTableListsTheRoomsBottomFirst) {
         EXPECT_TRUE(fs::is_directory(fs::path(QUORVAN_SOURCE_DIR) / room.path)) << room.path << " is no folder";
         for (const std::string& other : room.mayInclude) {
             EXPECT_TRUE(below.count(other)) << room.path << " may include " << other
-                                            << ", which does not stand above it in the table";
+                                            << ", which does not come before it in the table";
         }
         below.insert(room.path);
     }
