@@ -21,12 +21,12 @@ inline uint8_t bl(const RealModeCallRegs& r) { return low8(r.ebx); }
 inline uint8_t bh(const RealModeCallRegs& r) { return high8(r.ebx); }
 inline uint8_t dl(const RealModeCallRegs& r) { return low8(r.edx); }
 
-inline void setAx(RealModeCallRegs& r, uint16_t v) { setLow16(r.eax, v); }
-inline void setBx(RealModeCallRegs& r, uint16_t v) { setLow16(r.ebx, v); }
-inline void setCx(RealModeCallRegs& r, uint16_t v) { setLow16(r.ecx, v); }
-inline void setDx(RealModeCallRegs& r, uint16_t v) { setLow16(r.edx, v); }
-inline void setDi(RealModeCallRegs& r, uint16_t v) { setLow16(r.edi, v); }
-inline void setAl(RealModeCallRegs& r, uint8_t v) { setLow8(r.eax, v); }
-inline void setBh(RealModeCallRegs& r, uint8_t v) { setHigh8(r.ebx, v); }
+inline void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = withLow16(r.eax, v); }
+inline void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = withLow16(r.ebx, v); }
+inline void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = withLow16(r.ecx, v); }
+inline void setDx(RealModeCallRegs& r, uint16_t v) { r.edx = withLow16(r.edx, v); }
+inline void setDi(RealModeCallRegs& r, uint16_t v) { r.edi = withLow16(r.edi, v); }
+inline void setAl(RealModeCallRegs& r, uint8_t v) { r.eax = withLow8(r.eax, v); }
+inline void setBh(RealModeCallRegs& r, uint8_t v) { r.ebx = withHigh8(r.ebx, v); }
 
 }  // namespace quorvan::emulated
