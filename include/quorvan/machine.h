@@ -16,6 +16,22 @@
  *
  * All functions act on the current machine. They return 0 (or NULL) when the
  * library runs on a platform other than the emulated PC.
+ *
+ * Threads: like the entry points of quorvan.h, these belong to the thread
+ * that started the library, and a call from another thread ends the program
+ * with one line on standard error (exit code 70). The exceptions, marked
+ * "Any thread" below, are the calls a program may reasonably make from
+ * elsewhere: qv_machine_record, qv_machine_save_png, qv_machine_open_window,
+ * qv_machine_key_event, qv_machine_mouse_event, qv_machine_push_key and
+ * qv_machine_press_ctrl_break (and the two configuration readers, which touch
+ * no machine). From another thread such a call is carried out by the
+ * library's thread at its next call into the library (any drawing call, a
+ * wait for retrace, a port or an interrupt): the input calls return at once,
+ * the others wait for it and then return its result (qv_machine_save_png
+ * writes the file on the calling thread from a copy of the picture). So a
+ * thread that asks must not be one that the library's thread waits for
+ * (joins) meanwhile. When the library's thread takes no more requests (the
+ * program ends) the call returns 0 with one line on standard error.
  */
 #ifndef QUORVAN_MACHINE_H
 #define QUORVAN_MACHINE_H
@@ -40,15 +56,16 @@ typedef struct QV_MACHINE_CONFIG {
 } QV_MACHINE_CONFIG;
 
 /* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on,
- * lenient DPMI). */
+ * lenient DPMI). Any thread. */
 QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
 /* The defaults with the environment variables applied; an invalid value gets
- * one line on standard error and the default is kept. */
+ * one line on standard error and the default is kept. Any thread. */
 QV_API void qv_machine_config_from_env(QV_MACHINE_CONFIG *config);
 /* Builds a new emulated PC and starts the library on it as right after
  * loading: state zeroed, start-up run. Pointers into the old machine
  * (GETMODEINFO blocks, selectors) are no longer valid. Returns 0 for a
- * configuration out of range. */
+ * configuration out of range. The library's thread only, which stays its
+ * owner. */
 QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
 /* The configuration of the current machine. */
 QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
@@ -85,9 +102,11 @@ QV_API int qv_machine_text_cursor(int *row, int *column);
  * up to `capacity` bytes and returns the total count. */
 QV_API size_t qv_machine_console_output(uint8_t *buffer, size_t capacity);
 
-/* Presses Ctrl-Break: a break becomes pending once the library has started. */
+/* Presses Ctrl-Break: a break becomes pending once the library has started.
+ * Any thread. */
 QV_API void qv_machine_press_ctrl_break(void);
-/* Puts a key word into the BIOS keyboard buffer; and whether it is empty. */
+/* Puts a key word into the BIOS keyboard buffer (any thread); and whether it
+ * is empty. */
 QV_API void qv_machine_push_key(uint16_t key);
 QV_API int qv_machine_keyboard_empty(void);
 
@@ -108,7 +127,7 @@ QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, ui
  * modes (the pixels are the indices shown, panning and split applied; the
  * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
  * standard error when the file cannot be written (nothing half-written is
- * left). */
+ * left). Any thread. */
 QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
@@ -116,7 +135,7 @@ QV_API int qv_machine_save_png(const char *path);
  * with its delay. A recording that runs is completed first; NULL completes
  * and closes it. The file appears when the recording is complete (at the
  * latest when the program ends). 0 and one line on standard error when the
- * file cannot be written. */
+ * file cannot be written. Any thread. */
 QV_API int qv_machine_record(const char *path);
 
 /* ---- the live monitor, the retrace clock and input ----------------------
@@ -128,7 +147,8 @@ QV_API int qv_machine_record(const char *path);
  */
 
 /* Opens the window; 1 when it shows, 0 (and one line on standard error) when
- * no display can be opened, in which case the program runs on headless. */
+ * no display can be opened, in which case the program runs on headless. Any
+ * thread. */
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
@@ -210,7 +230,7 @@ QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;
  * the mouse is a position in picture pixels and a button mask (bit 0 left,
- * bit 1 right, bit 2 middle). */
+ * bit 1 right, bit 2 middle). Any thread. */
 QV_API void qv_machine_key_event(uint16_t scan_code, int pressed);
 QV_API void qv_machine_mouse_event(int x, int y, unsigned buttons);
 

@@ -12,6 +12,7 @@
 #include "draw/video_memory.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 
 using namespace quorvan;
@@ -42,6 +43,7 @@ void copyForward(uint8_t* to, const uint8_t* from, uint32_t count) {
 extern "C" {
 
 void PUTIMAGE(int16_t x, int16_t y, const void* image) {
+    QUORVAN_ENTRY();
     const uint8_t* block = static_cast<const uint8_t*>(image);
     const int16_t w = static_cast<int16_t>(loadLe16(block));
     const int16_t h = static_cast<int16_t>(loadLe16(block + 2));
@@ -64,6 +66,7 @@ void PUTIMAGE(int16_t x, int16_t y, const void* image) {
 }
 
 void GETIMAGE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
+    QUORVAN_ENTRY();
     // The header holds the 16-bit width and height; the pixels follow only
     // when both are at least 1, so the block reads back with PUTIMAGE.
     uint8_t* block = static_cast<uint8_t*>(buffer);

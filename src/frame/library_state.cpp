@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/library_thread.h"
 #include "frame/startup.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,7 @@ using detail::g_platform;
 using detail::g_state;
 
 void restartLibrary(std::unique_ptr<Platform> machine) {
+    claimLibraryThread();
     Platform* old = g_platform;
     g_platform = machine.release();
     delete old;
@@ -27,6 +29,7 @@ void restartLibrary(std::unique_ptr<Platform> machine) {
 }
 
 void releaseMachine() {
+    endLibraryThread();
     delete g_platform;
     g_platform = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/thread_requests.h"
 #include "platform/emulated/scanout.h"
 #include "present/gif_recorder.h"
 #include "present/screenshot_presenter.h"
@@ -29,6 +30,7 @@ void Host::destroyInstance() {
 }
 
 Host::~Host() {
+    ThreadRequests::instance().stopServingBy(*this);
     ticker_.stop();
     if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
 }
@@ -41,12 +43,19 @@ void Host::attach(emulated::EmulatedPc* pc) {
     if (pc) {
         pc->setObserver(this);
         pc->setRealTimePacing(realTime());
+        if (!finished_) ThreadRequests::instance().serveBy(*this);
+    } else {
+        ThreadRequests::instance().stopServingBy(*this);
     }
 }
 
 void Host::machineReleased(emulated::EmulatedPc& pc) {
-    std::lock_guard lock(machineMutex_);
-    if (pc_ == &pc) pc_ = nullptr;
+    {
+        std::lock_guard lock(machineMutex_);
+        if (pc_ != &pc) return;
+        pc_ = nullptr;
+    }
+    ThreadRequests::instance().stopServingBy(*this);
 }
 
 void Host::applySettings(const HostSettings& settings) {
@@ -149,6 +158,7 @@ void Host::onRetrace(emulated::EmulatedPc& pc) {
 }
 
 void Host::onWake(emulated::EmulatedPc& pc) {
+    ThreadRequests::instance().runPending(*this, pc);
     for (const auto& p : presenters_) {
         p->deliverInput(pc);
         // Closing the window ends the program as a normal exit would.
@@ -176,6 +186,7 @@ bool Host::waitForInput(emulated::EmulatedPc& pc) {
 void Host::finish() {
     if (finished_) return;
     finished_ = true;
+    ThreadRequests::instance().stopServingBy(*this);
     ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
     if (!presenters_.empty()) {
@@ -188,11 +199,9 @@ void Host::finish() {
     recording_ = nullptr;
 }
 
-void Host::pictureSaved(const char* path) {
-    emulated::EmulatedPc* pc = pc_;
-    if (!pc || presenters_.empty() || finished_) return;
-    const emulated::Snapshot& s = snapshotOf(*pc);
-    for (const auto& p : presenters_) p->pictureSaved(s, path);
+void Host::pictureSaved(const emulated::Snapshot& shown, const char* path) {
+    if (!pc_ || finished_) return;
+    for (const auto& p : presenters_) p->pictureSaved(shown, path);
 }
 
 void Host::wakeMachine() {

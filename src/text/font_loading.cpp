@@ -5,6 +5,7 @@
 
 #include "frame/fatal_error.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/return_address.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
@@ -51,6 +52,7 @@ using namespace quorvan::text;
 extern "C" {
 
 void LOADFONT(const uint8_t* name, int32_t position) {
+    QUORVAN_ENTRY();
     StringCopy<kMaxNameLength> fileName(name);
     if (state().fontCount >= kFontSlots) FATALERROR(kFatalTooManyFonts);
 
@@ -83,6 +85,7 @@ void LOADFONT(const uint8_t* name, int32_t position) {
 }
 
 void REGISTERFONT(const void* font) {
+    QUORVAN_ENTRY();
     FontRecord& slot = claimSlot();
     const uint8_t* block = static_cast<const uint8_t*>(font);
     std::memcpy(&slot.header, block, sizeof slot.header);

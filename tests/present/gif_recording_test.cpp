@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,7 +174,7 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
     runScript(host);
     recorder.reset();
 
-    EXPECT_FALSE(fileExists(gifPath + ".partial"));
+    for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
     const GifFile gif = readGifFile(gifPath);
     ASSERT_TRUE(gif.ok) << gif.error;
     const std::vector<uint8_t> bytes = fileContents(gifPath);
@@ -301,15 +302,23 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
     uint8_t* video = qv_machine_video_memory(nullptr);
     video[0] = 1;
     qv_machine_wait_retrace();
-    // The child ends its copy of the recorder, as a program's exit would.
+    // The child ends its copy of the recorder, as a program's exit would,
+    // and flushes every stream of the C library, as exit() does.
     const ChildResult child = runInChild([&] {
         video[1] = 2;
         qv_machine_wait_retrace();
         host.finish();
         recorder.reset();
+        std::fflush(nullptr);
     });
     EXPECT_EQ(child.exitCode, 42) << child.errors;
-    EXPECT_TRUE(fileExists(gifPath + ".partial"));
+    // The parent's file is still being written, under its temporary name.
+    std::vector<std::string> pending;
+    for (const std::string& name : folder.names()) {
+        if (name.rfind("run.gif", 0) == 0) pending.push_back(name);
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_NE(pending[0].find(".partial"), std::string::npos) << pending[0];
     video[2] = 3;
     qv_machine_wait_retrace();
     host.finish();
@@ -366,6 +375,49 @@ TEST_F(GifRecording, AFreshMachineWithItsClockAtZeroMakesNoBackwardDelay) {
     EXPECT_LT(gif.frames[1].delayCs, 200u);  // not the 5 s of the first clock backwards
     EXPECT_EQ(gif.frames[2].canvas[0], 0);   // the fresh machine's picture
     EXPECT_EQ(gif.frames[2].canvas[1], 2);
+}
+
+// Text mode after 640 x 480: the canvas stays 640 x 480 and the rows below
+// the text screen's 400 show the darkest colour of the text palette, not
+// what 640 x 480 left there.
+TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
+    std::string error;
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    ASSERT_TRUE(recorder) << error;
+    CaptureHost host(folder.path());
+    SETVESAMODE(0x4101);
+    GETMODEINFO(0x101);
+    SETPARAMS(640, 480);
+    CREATEVSEG();
+    SETCOL(15);
+    BAR(0, 0, 639, 479);
+    host.present(*recorder);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    SETMODE(3);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    host.finish();
+    recorder.reset();
+
+    const GifFile gif = readGifFile(gifPath);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.width, 640u);
+    ASSERT_EQ(gif.height, 480u);
+    const GifFrame& last = gif.frames.back();
+    unsigned darkest = 0, darkestSum = 3 * 255 + 1;
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned sum = unsigned{last.colours[i].red} + last.colours[i].green + last.colours[i].blue;
+        if (sum < darkestSum) {
+            darkest = i;
+            darkestSum = sum;
+        }
+    }
+    for (uint32_t y = 400; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) {
+            ASSERT_EQ(last.canvas[y * 640 + x], darkest) << "row " << y << ", column " << x;
+        }
+    }
 }
 
 }  // namespace

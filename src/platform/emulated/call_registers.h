@@ -21,6 +21,9 @@ inline uint8_t bl(const RealModeCallRegs& r) { return low8(r.ebx); }
 inline uint8_t bh(const RealModeCallRegs& r) { return high8(r.ebx); }
 inline uint8_t dl(const RealModeCallRegs& r) { return low8(r.edx); }
 
+// The call structure may lie packed inside a larger block (the library
+// keeps one in its state), so its fields are changed by value, never bound
+// to a reference.
 inline void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = withLow16(r.eax, v); }
 inline void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = withLow16(r.ebx, v); }
 inline void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = withLow16(r.ecx, v); }
