@@ -199,11 +199,13 @@ typedef union QV_REGS {
  *      an empty buffer returns AX = 0000h at once. Num Lock is on at
  *      power-on; Ctrl+Break (or Ctrl+Pause) leaves 0000h in the buffer and
  *      is the library's Ctrl-Break.
- * 31h  DPMI: 0000h-0008h descriptors, 0100h/0101h conventional memory,
+ * 31h  DPMI: 0000h-0008h descriptors, 0100h-0102h conventional memory,
  *      0300h simulate a real-mode interrupt (ES:EDI a selector:offset of the
  *      50-byte real-mode call structure, for example a block from 0100h or
  *      qv_machine_client_selector() memory), 0400h version, 0800h map a
- *      physical address, 0900h-0902h interrupt flag. Failure: carry set,
+ *      physical address (video memory at E0000000h: every mapping lies at
+ *      linear 00400000h + its offset into video memory, in the flat window
+ *      beside conventional memory), 0900h-0902h interrupt flag. Failure: carry set,
  *      AX = the DPMI error code (8001h for a function not offered).
  * 33h  mouse driver: 00h/21h reset, 01h/02h show/hide (a counter only: the
  *      driver draws no cursor), 03h position and buttons, 04h set position,
@@ -224,8 +226,19 @@ QV_API void qv_machine_outp(uint16_t port, uint8_t value);
 /* The host pointer behind `size` bytes at linear address `address`
  * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
  * client selector memory), or NULL where nothing backs all of it, and for
- * size 0. */
+ * size 0. Conventional memory and the mapped frame buffer lie in one host
+ * reservation at their linear distances (the flat window): the pointer of
+ * address 0 plus any such linear address is that address's host pointer,
+ * and the unbacked rest of the window faults when touched. */
 QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
+
+/* Text to the console as the library writes it: BIOS teletype on the text
+ * screen (and standard output when echo_console is on). */
+QV_API void qv_machine_console_write(const void *bytes, size_t count);
+/* A number that changes whenever the current machine is replaced (by
+ * qv_machine_restart), so that a layer above keeps selectors of one machine
+ * only; 0 without the emulated PC. */
+QV_API uint64_t qv_machine_generation(void);
 
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;

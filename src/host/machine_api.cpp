@@ -309,6 +309,12 @@ void* qv_machine_linear(uint32_t address, uint32_t size) {
     return pc() ? clientLinear(*pc(), address, size) : nullptr;
 }
 
+void qv_machine_console_write(const void* bytes, size_t count) {
+    if (pc() && bytes && count) pc()->consoleWrite({static_cast<const uint8_t*>(bytes), count});
+}
+
+uint64_t qv_machine_generation(void) { return pc() ? pc()->serial() : 0; }
+
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     const KeyEvent event{scan_code, pressed != 0};
     onTheLibraryThread([event](host::Host&, EmulatedPc& machine) { machine.keyEvent(event); }, false);

@@ -1,5 +1,6 @@
 #include "present/gif_recorder.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,20 @@ namespace {
 
 // Frames that may wait for the encoder before the client waits for it.
 constexpr size_t kQueueDepth = 4;
+
+// Held by a recorder's thread while it encodes a frame, and by a thread that
+// forks for the moment of the fork: a child process then never starts with
+// an encoder caught inside the allocator, so it may free memory even where
+// the allocator takes no care of forks (some sanitizer run-times).
+std::mutex& encodingLock() {
+    static std::mutex lock;
+    static const bool registered = [] {
+        return ::pthread_atfork([] { encodingLock().lock(); }, [] { encodingLock().unlock(); },
+                                [] { encodingLock().unlock(); }) == 0;
+    }();
+    static_cast<void>(registered);
+    return lock;
+}
 
 // The index of the darkest colour, the lowest index on a tie.
 uint8_t darkestIndex(const emulated::ShownPalette& palette) {
@@ -134,6 +150,7 @@ private:
         RecordedFrame frame;
         bool failed = false;
         while (handover_->pop(frame)) {
+            std::lock_guard<std::mutex> encoding(encodingLock());
             if (!failed && !stream_.add(frame)) {
                 failed = true;
                 encoderFailed_.store(true, std::memory_order_release);

@@ -76,14 +76,14 @@ TEST(DpmiHost, TheKeptResolutionFollowsEachVersionAlone) {
     EXPECT_EQ(fresh.data(), conventional);
     EXPECT_EQ(fresh.size(), 1u);
 
-    // Linear ranges only: a base where nothing is mapped yet, then video
-    // memory mapped there by DPMI 0800h.
+    // Linear ranges only: the base where video memory is mapped, before and
+    // after DPMI 0800h maps it there.
     const uint16_t ahead = table.allocate();
-    ASSERT_TRUE(table.setBase(ahead, 0x40000000));
+    ASSERT_TRUE(table.setBase(ahead, emulated::kVideoMemoryLinear));
     ASSERT_TRUE(table.setLimit(ahead, 0xFFFF));
     EXPECT_TRUE(pc.resolveSelector(ahead).empty());
     bool carry = true;
-    ASSERT_EQ(pc.dpmiMapPhysicalAddress(0xE0000000, 8u << 20, carry), 0x40000000u);
+    ASSERT_EQ(pc.dpmiMapPhysicalAddress(0xE0000000, 8u << 20, carry), emulated::kVideoMemoryLinear);
     ASSERT_FALSE(carry);
     std::span<uint8_t> video = pc.resolveSelector(ahead);
     EXPECT_EQ(video.data(), pc.memory().video.data());
