@@ -1,5 +1,5 @@
 // The rooms of the house, as docs/architecture.md lists them: every include
-// of every file under src/ and tools/ points at its own room or at one that
+// of every file under src/, tools/ and dos/ points at its own room or at one that
 // its row names; every room a row names comes earlier in the table, which
 // lists the rooms bottom first, so the includes only ever look down; every source file of a room under src/ is
 // named in that room's CMakeLists.txt.
@@ -67,10 +67,11 @@ const Room* roomOf(const std::vector<Room>& rooms, const std::string& file) {
 }
 
 // The project's file that `name` names when `from` includes it: beside
-// `from`, under src/ or under include/, as the build's include paths find
-// it. Empty for a name the project has no file of (a system header).
+// `from`, under src/, under include/ or from the top of the tree, as the
+// builds' include paths find it. Empty for a name the project has no file of
+// (a system header).
 std::string resolveInclude(const fs::path& root, const std::string& from, const std::string& name) {
-    for (const fs::path base : {fs::path(from).parent_path(), fs::path("src"), fs::path("include")}) {
+    for (const fs::path base : {fs::path(from).parent_path(), fs::path("src"), fs::path("include"), fs::path()}) {
         const fs::path candidate = (base / name).lexically_normal();
         if (fs::is_regular_file(root / candidate)) return candidate.generic_string();
     }
@@ -89,12 +90,12 @@ std::string listed(const std::vector<std::string>& rooms) {
     return "only " + out;
 }
 
-// Every include under src/ and tools/ of the tree at `root` that the rooms
+// Every include under src/, tools/ and dos/ of the tree at `root` that the rooms
 // do not allow, one line each, naming the file, the line and the include.
 std::vector<std::string> ruleBreaks(const fs::path& root, const std::vector<Room>& rooms) {
     std::vector<std::string> breaks;
     const std::regex include(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
-    for (const char* top : {"src", "tools"}) {
+    for (const char* top : {"src", "tools", "dos"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             if (!entry.is_regular_file() || !isSourceFile(entry.path())) continue;
@@ -148,7 +149,7 @@ TEST(IncludeRule, TheTableListsTheRoomsBottomFirst) {
     }
 }
 
-TEST(IncludeRule, EveryIncludeOfSrcAndToolsLooksDown) {
+TEST(IncludeRule, EveryIncludeOfSrcToolsAndDosLooksDown) {
     const std::vector<Room> rooms = projectRooms();
     ASSERT_FALSE(rooms.empty());
     for (const std::string& broken : ruleBreaks(QUORVAN_SOURCE_DIR, rooms)) ADD_FAILURE() << broken;

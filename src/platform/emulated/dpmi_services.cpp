@@ -106,7 +106,7 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0102: {
             uint16_t largest = 0, error = kInvalidBlock;
             if (!dpmi.resizeDosMemory(low16(r.edx), bx, largest, error)) {
-                if (error == kInsufficientMemory) setLow16(r.ebx, largest);
+                if (error == kInsufficientMemory) r.ebx = withLow16(r.ebx, largest);
                 return fail(r, error);
             }
             return succeed(r);
