@@ -123,6 +123,14 @@ QV_API uint32_t qv_machine_selector_size(uint16_t selector);
 /* The picture the monitor shows: width x height pixels, 8-bit RGB each.
  * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
 QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
+/* The same picture as XRGB8888 (0x00RRGGBB per pixel), for programs that show
+ * the monitor in a window or texture of their own: row y starts `pitch` bytes
+ * after row y - 1, at `xrgb` + y * pitch; the bytes between width * 4 and
+ * the pitch are left alone. `xrgb` must hold height * pitch bytes and be
+ * 4-byte aligned; `pitch` is at least width * 4 and a multiple of 4 (an SDL
+ * texture's or surface's pitch is). Pass NULL to learn the size; returns 0
+ * for a pitch or buffer that does not fit, and writes nothing then. */
+QV_API int qv_machine_picture_xrgb(void *xrgb, size_t pitch, uint16_t *width, uint16_t *height);
 /* Writes the monitor picture as a PNG file: 8-bit indexed in the 256-colour
  * modes (the pixels are the indices shown, panning and split applied; the
  * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
@@ -132,7 +140,12 @@ QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
  * QUORVAN_RECORD does: a frame at every retrace where the picture changed,
- * with its delay. A recording that runs is completed first; NULL completes
+ * with its delay. The GIF loops (QUORVAN_RECORD_LOOP=once: it plays once);
+ * the text screens before the first graphics mode and after the last one
+ * are left out (QUORVAN_RECORD_TEXT=keep records them), so the last frame is
+ * the last graphics picture, shown until the program left it. A frame
+ * carries a colour table of its own only where its palette differs from the
+ * file's global one. A recording that runs is completed first; NULL completes
  * and closes it. The file appears when the recording is complete (at the
  * latest when the program ends). 0 and one line on standard error when the
  * file cannot be written. Any thread. */
@@ -219,6 +232,10 @@ typedef union QV_REGS {
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
  * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3DAh bit 3 reads as set at one read for each retrace that began (kept up
+ * to three retraces, never at two reads in a row), so a program polling for
+ * the start of retrace sees every one once; after 64 reads with it clear the
+ * read waits for the next retrace as qv_machine_wait_retrace() does.
  * Unsupported ports: one line on standard error once per port, reads give
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);

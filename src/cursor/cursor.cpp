@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "draw/sprite_drawing.h"
+#include "frame/hints.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"
 #include "frame/library_thread.h"
@@ -76,7 +77,13 @@ void SHOWCURS(void) {
     const int32_t rows = bottom - top + 1;
     const int32_t room = static_cast<int32_t>(kCursorSaveSize) - 4;
     const bool cut = cols >= 1 && rows >= 1 && int64_t{cols} * rows > room;
-    if (cut) bottom = top + room / cols - 1;
+    if (cut) {
+        bottom = top + room / cols - 1;
+        hints::give(hints::Hint::kCursorCut,
+                    "the cursor covers %d x %d pixels, more than its save area holds (%d); it is drawn on its "
+                    "top %d lines only.",
+                    cols, rows, room, room / cols);
+    }
 
     GETIMAGE(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
              static_cast<int16_t>(bottom), s.cursorSave);

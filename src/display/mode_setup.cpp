@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "base/little_endian.h"
+#include "frame/fatal_error.h"
+#include "frame/hints.h"
 #include "frame/library_state.h"
 #include "frame/library_thread.h"
 #include "frame/runtime.h"
@@ -93,7 +95,7 @@ uint16_t GETVBEVER(void) {
     }
     if (!called || (s.realModeRegs.eax & 0xFF) != 0x4F) {
         runtime::write("\aQUORVAN error: VESA BIOS Extention (VBE) not supported!\r\n");
-        runtime::endProgram(0);
+        runtime::endProgram(kFatalExitCode);
     }
     return loadLe16(s.transferBuffer + 4);
 }
@@ -104,6 +106,14 @@ void SETVESAMODE(uint16_t mode) {
     regs.eax = 0x4F02;
     regs.ebx = mode;
     platform().videoInterrupt(regs);
+    const uint16_t result = static_cast<uint16_t>(regs.eax);
+    if (result == 0x004F) {
+        hints::noteModeSet(mode);
+    } else {
+        hints::give(hints::Hint::kModeRefused,
+                    "SETVESAMODE(%04Xh): the firmware refuses this mode (AX = %04Xh); the screen stays as it was.",
+                    mode, result);
+    }
 }
 
 void SETMODE(uint8_t mode) {
@@ -111,6 +121,7 @@ void SETMODE(uint8_t mode) {
     RealModeCallRegs regs{};
     regs.eax = mode;  // AH = 00h, set video mode
     platform().videoInterrupt(regs);
+    hints::noteModeSet(mode);
 }
 
 uint16_t GETMODE(void) {
@@ -136,6 +147,20 @@ QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
     pc.enableInterrupts();
     s.physBase = loadLe32(s.transferBuffer + 40);
     s.bytesPerLine = loadLe16(s.transferBuffer + 16);
+    if (s.bytesPerLine == 0) {
+        hints::give(hints::Hint::kNoLineLength,
+                    "GETMODEINFO(%04Xh) reports 0 bytes per line (the firmware describes VBE modes only), so "
+                    "drawing puts every line on the first one.",
+                    mode);
+    }
+    const uint16_t set = hints::modeSet();
+    constexpr uint16_t kModeNumber = 0x3FFF;  // without the linear-buffer and keep-memory bits
+    if (set != 0xFFFF && (set & kModeNumber) != (mode & kModeNumber)) {
+        hints::give(hints::Hint::kModeInfoOfOtherMode,
+                    "GETMODEINFO(%04Xh) describes a mode that is not set (SETVESAMODE or SETMODE last set "
+                    "%04Xh); drawing now uses that mode's line length and frame buffer.",
+                    mode, set);
+    }
     uint8_t* info = modeInfoBlockOf(mode);
     std::memcpy(info, s.transferBuffer, kTransferSize);
     return reinterpret_cast<QV_MODE_INFO*>(info);

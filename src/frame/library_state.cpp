@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/hints.h"
 #include "frame/library_thread.h"
 #include "frame/startup.h"
 #include "platform/platform.h"
@@ -25,6 +26,7 @@ void restartLibrary(std::unique_ptr<Platform> machine) {
     g_platform = machine.release();
     delete old;
     std::memset(&g_state, 0, sizeof g_state);
+    hints::reset();
     LIBINIT();
 }
 

@@ -84,7 +84,7 @@ bool Host::record(const char* path) {
     recording_ = nullptr;
     if (!path) return true;
     std::string error;
-    std::unique_ptr<present::Presenter> recording = present::openRecording(path, error);
+    std::unique_ptr<present::Presenter> recording = present::openRecording(path, present::recordingSettingsFromEnvironment(stderr), error);
     if (!recording) {
         std::fprintf(stderr, "QUORVAN: cannot record to %s (%s).\n", path, error.c_str());
         return false;

@@ -214,6 +214,19 @@ int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t*
     return 1;
 }
 
+int qv_machine_picture_xrgb(void* xrgb, size_t pitch, uint16_t* width, uint16_t* height) {
+    QUORVAN_ENTRY_OR(0);
+    if (!pc()) return 0;
+    const DisplayState& d = pc()->bios().display();
+    if (width) *width = d.width;
+    if (height) *height = d.height;
+    if (!xrgb) return 1;
+    const bool aligned = reinterpret_cast<uintptr_t>(xrgb) % alignof(uint32_t) == 0;
+    if (!aligned || pitch % 4 != 0 || pitch < size_t{d.width} * 4) return 0;
+    scanoutXrgb8888(*pc(), static_cast<uint32_t*>(xrgb), pitch / 4);
+    return 1;
+}
+
 int qv_machine_save_png(const char* path) {
     if (!path) return 0;
     // The picture is copied on the library's thread and written here.

@@ -76,6 +76,7 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_selector_info", &qv_machine_selector_info),
         zeroCall("qv_machine_selector_size", &qv_machine_selector_size),
         zeroCall("qv_machine_picture", &qv_machine_picture),
+        zeroCall("qv_machine_picture_xrgb", &qv_machine_picture_xrgb),
         zeroCall("qv_machine_wait_retrace", &qv_machine_wait_retrace),
         zeroCall("qv_machine_retrace_count", &qv_machine_retrace_count),
         zeroCall("qv_machine_int86", &qv_machine_int86),
