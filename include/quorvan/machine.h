@@ -83,7 +83,7 @@ QV_API uint8_t qv_machine_crtc_register(uint8_t index);
  * area says so too, so that nobody takes the screen for text. */
 typedef struct QV_DISPLAY_STATE {
     uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode, 3 another
-                                BIOS graphics mode (04h-06h, 0Dh-12h: shown black) */
+                                BIOS graphics mode (04h-06h, 0Dh-12h) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
     uint16_t width, height;  /* pixels */
@@ -231,7 +231,9 @@ typedef union QV_REGS {
  *      pixel is 1 mickey horizontally and 2 vertically. */
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
- * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, sequencer 3C4h/3C5h, graphics
+ * controller 3CEh/3CFh, miscellaneous output 3C2h written and 3CCh read,
+ * Input Status 3DAh/3BAh).
  * 3DAh bit 3 reads as set at one read for each retrace that began (kept up
  * to three retraces, never at two reads in a row), so a program polling for
  * the start of retrace sees every one once; after 64 reads with it clear the
@@ -240,6 +242,17 @@ QV_API int qv_machine_int86(int vector, QV_REGS *regs);
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
 QV_API void qv_machine_outp(uint16_t port, uint8_t value);
+/* A CPU read or write of one byte of VGA memory at `offset` from A0000h
+ * (0 to 1FFFFh), as the VGA carries it out: the graphics controller's memory
+ * map decides whether the address reaches the planes (reads elsewhere give
+ * FFh, writes elsewhere are dropped); a read loads the four latches and gives
+ * the read mode's byte, a write goes through the write mode, set/reset,
+ * rotate, logical function, bit mask and the sequencer's map mask, chain-4
+ * and odd/even addressing. In chain-4 modes (13h) and at B8000h in the text
+ * and CGA modes the same bytes are plain memory that pointers reach too; in
+ * the planar and unchained modes these calls are the way to the planes. */
+QV_API uint8_t qv_machine_vga_read(uint32_t offset);
+QV_API void qv_machine_vga_write(uint32_t offset, uint8_t value);
 /* The host pointer behind `size` bytes at linear address `address`
  * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
  * client selector memory), or NULL where nothing backs all of it, and for

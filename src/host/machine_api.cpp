@@ -205,11 +205,12 @@ uint32_t qv_machine_selector_size(uint16_t selector) {
 int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
     QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
-    const DisplayState& d = pc()->bios().display();
-    if (width) *width = d.width;
-    if (height) *height = d.height;
+    uint16_t w = 0, h = 0;
+    pictureSize(*pc(), w, h);
+    if (width) *width = w;
+    if (height) *height = h;
     if (!rgb) return 1;
-    if (capacity < size_t{d.width} * d.height * 3) return 0;
+    if (capacity < size_t{w} * h * 3) return 0;
     scanoutRgb24(*pc(), rgb);
     return 1;
 }
@@ -315,6 +316,20 @@ uint8_t qv_machine_inp(uint16_t port) {
 void qv_machine_outp(uint16_t port, uint8_t value) {
     QUORVAN_ENTRY();
     if (pc()) clientOutPort(*pc(), port, value);
+}
+
+uint8_t qv_machine_vga_read(uint32_t offset) {
+    QUORVAN_ENTRY_OR(0xFF);
+    if (!pc()) return 0xFF;
+    pc()->poll();
+    return offset < VgaMemory::kWindowSpan ? pc()->vgaMemory().read(offset) : 0xFF;
+}
+
+void qv_machine_vga_write(uint32_t offset, uint8_t value) {
+    QUORVAN_ENTRY();
+    if (!pc()) return;
+    pc()->poll();
+    if (offset < VgaMemory::kWindowSpan) pc()->vgaMemory().write(offset, value);
 }
 
 void* qv_machine_linear(uint32_t address, uint32_t size) {

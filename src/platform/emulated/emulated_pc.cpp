@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/emulated/vga_timing.h"
+
 namespace quorvan::emulated {
 
 namespace {
@@ -16,7 +18,8 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
-      bios_(memory_, dac_, crtc_, attribute_, config.vbeVersion),
+      vga_(memory_.video, memory_.conventional.data()),
+      bios_(memory_, dac_, crtc_, attribute_, vga_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
@@ -45,8 +48,13 @@ void EmulatedPc::modeSet(bool before) {
         return;
     }
     const DisplayState& d = bios_.display();
-    // VBE modes and the 480-line BIOS modes at 60 Hz, the others at 70 Hz.
-    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe || d.height == 480, d.height));
+    // VBE modes at 60 Hz; BIOS modes as their registers time them (70 Hz at
+    // 400 and 350 lines, 59.94 Hz at 480).
+    if (d.kind == DisplayKind::Vbe) {
+        clock_.setTiming(timingForMode(true, d.height));
+    } else {
+        clock_.setTiming(crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc));
+    }
     // The mouse driver follows mode sets, as DOS drivers watching
     // interrupt 10h do.
     mouse_.modeChanged(d);
@@ -145,6 +153,41 @@ uint8_t EmulatedPc::read_p3da() {
     uint8_t status = clock_.readInputStatus1(realTimePacing_);
     noticeRetrace(true);
     return status;
+}
+
+void EmulatedPc::write_p3c5(uint8_t value) {
+    vga_.sequencer.write_p3c5(value);
+    if (vga_.sequencer.index() == VgaSequencer::kMemoryMode) vga_.memory.addressingChanged();
+    if (vga_.sequencer.index() == VgaSequencer::kClockingMode) retime();
+}
+
+void EmulatedPc::retime() {
+    if (bios_.display().kind == DisplayKind::Vbe) return;
+    const CrtTiming t = crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc);
+    const CrtTiming& now = clock_.timing();
+    if (t.refreshMilliHz == now.refreshMilliHz && t.totalLines == now.totalLines && t.activeLines == now.activeLines &&
+        t.retraceStart == now.retraceStart && t.retraceLines == now.retraceLines)
+        return;
+    clock_.setTiming(t);
+}
+
+void EmulatedPc::write_p3d5(uint8_t value) {
+    crtc_.write_p3d5(value);
+    // The timing registers: totals, display end, retrace, overflow.
+    switch (crtc_.read_p3d4()) {
+        case 0x00: case 0x06: case 0x07: case 0x10: case 0x11: case 0x12: retime(); break;
+        default: break;
+    }
+}
+
+void EmulatedPc::write_p3c2(uint8_t value) {
+    vga_.misc.write_p3c2(value);
+    retime();
+}
+
+void EmulatedPc::write_p3cf(uint8_t value) {
+    vga_.graphics.write_p3cf(value);
+    if (vga_.graphics.index() == VgaGraphicsController::kMiscellaneous) vga_.memory.addressingChanged();
 }
 
 void EmulatedPc::endProgram(int exitCode) {

@@ -26,6 +26,7 @@
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
+#include "platform/emulated/vga_memory_unit.h"
 #include "platform/emulated/video_bios.h"
 #include "platform/platform.h"
 
@@ -54,6 +55,10 @@ public:
     VgaDac& dac() { return dac_; }
     VgaCrtc& crtc() { return crtc_; }
     VgaAttributeController& attribute() { return attribute_; }
+    VgaSequencer& sequencer() { return vga_.sequencer; }
+    VgaGraphicsController& graphics() { return vga_.graphics; }
+    VgaMiscOutput& miscOutput() { return vga_.misc; }
+    VgaMemory& vgaMemory() { return vga_.memory; }
     RetraceClock& clock() { return clock_; }
     TimeSource& timeSource() { return *time_; }
     VideoBios& bios() { return bios_; }
@@ -155,6 +160,15 @@ private:
     void connectDevices();
     // Handlers of the machine's own: they reach more than one device.
     uint8_t read_p3da();
+    // Sequencer and graphics controller data: a change of addressing moves
+    // the CPU's direct window.
+    void write_p3c5(uint8_t value);
+    void write_p3cf(uint8_t value);
+    // CRTC data and miscellaneous output: a BIOS mode's retrace clock
+    // follows the timing they program.
+    void write_p3d5(uint8_t value);
+    void write_p3c2(uint8_t value);
+    void retime();
     void interrupt16(RealModeCallRegs& regs);
 
     MachineConfig config_;
@@ -164,6 +178,7 @@ private:
     VgaDac dac_;
     VgaCrtc crtc_;
     VgaAttributeController attribute_;
+    VgaMemoryUnit vga_;
     VideoBios bios_;
     DpmiHost dpmi_;
     RunTimeHeap heap_;

@@ -26,13 +26,30 @@ void EmulatedPc::connectDevices() {
     ports_.onRead<&VgaAttributeController::read_p3c1>(0x3C1, attribute_);
 
     // CRT controller: index and data, at the monochrome and the colour
-    // addresses alike.
+    // addresses alike; data writes through the machine, whose retrace clock
+    // follows the timing registers.
     for (uint16_t base : {0x3B4, 0x3D4}) {
         ports_.onRead<&VgaCrtc::read_p3d4>(base, crtc_);
         ports_.onWrite<&VgaCrtc::write_p3d4>(base, crtc_);
         ports_.onRead<&VgaCrtc::read_p3d5>(static_cast<uint16_t>(base + 1), crtc_);
-        ports_.onWrite<&VgaCrtc::write_p3d5>(static_cast<uint16_t>(base + 1), crtc_);
+        ports_.onWrite<&EmulatedPc::write_p3d5>(static_cast<uint16_t>(base + 1), *this);
     }
+
+    // Sequencer and graphics controller: index and data; a data write that
+    // changes the addressing goes through the machine, which moves the
+    // CPU's window.
+    ports_.onRead<&VgaSequencer::read_p3c4>(0x3C4, vga_.sequencer);
+    ports_.onWrite<&VgaSequencer::write_p3c4>(0x3C4, vga_.sequencer);
+    ports_.onRead<&VgaSequencer::read_p3c5>(0x3C5, vga_.sequencer);
+    ports_.onWrite<&EmulatedPc::write_p3c5>(0x3C5, *this);
+    ports_.onRead<&VgaGraphicsController::read_p3ce>(0x3CE, vga_.graphics);
+    ports_.onWrite<&VgaGraphicsController::write_p3ce>(0x3CE, vga_.graphics);
+    ports_.onRead<&VgaGraphicsController::read_p3cf>(0x3CF, vga_.graphics);
+    ports_.onWrite<&EmulatedPc::write_p3cf>(0x3CF, *this);
+
+    // Miscellaneous output: written at 3C2h, read at 3CCh.
+    ports_.onWrite<&EmulatedPc::write_p3c2>(0x3C2, *this);
+    ports_.onRead<&VgaMiscOutput::read_p3cc>(0x3CC, vga_.misc);
 
     // Input Status #1, monochrome and colour: read only.
     ports_.onRead<&EmulatedPc::read_p3da>(0x3BA, *this);

@@ -37,6 +37,8 @@ public:
         index_ = s.index & 0x3F;
         expectingData_ = s.expectingData;
     }
+    // Loads every register (a BIOS mode's parameter table).
+    void load(const std::array<uint8_t, kRegisterCount>& regs) { regs_ = regs; }
     uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0; }
 
 private:
