@@ -3,7 +3,7 @@
 # and the WebAssembly linker keeps a constructor only when something else of
 # its file is kept: exporting the start-up function keeps both, in every
 # program that links the library.
-add_library(quorvan STATIC $<TARGET_OBJECTS:quorvan_objects>)
+add_library(quorvan STATIC $<TARGET_OBJECTS:quorvan_objects> $<TARGET_OBJECTS:quorvan_tool_parts>)
 add_library(quorvan::quorvan ALIAS quorvan)
 target_include_directories(quorvan PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
