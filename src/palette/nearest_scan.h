@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "base/cpu_features.h"
-#include "frame/library_state.h"
+#include "base/palette_entry.h"
 
 namespace quorvan::palette {
 
