@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +14,19 @@
 
 namespace quorvan::testing {
 
+void endWithParent(pid_t parent, int signal) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    // The parent may have gone before the request was made.
+    if (getppid() != parent) _exit(127);
+}
+
 LiveChild::LiveChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent, SIGKILL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);

@@ -12,6 +12,12 @@
 
 namespace quorvan::testing {
 
+// In a child just forked from `parent`: the kernel sends the child `signal`
+// when the parent's thread ends, however it ends (a failed assertion that
+// exits, a crash, a kill by the test runner's timeout), so that no X server
+// or client outlives its test.
+void endWithParent(pid_t parent, int signal);
+
 class LiveChild {
 public:
     // Starts `argv` with extra environment variables (an empty value removes

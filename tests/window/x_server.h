@@ -40,6 +40,9 @@ public:
     std::vector<uint8_t> capture(int x, int y, unsigned width, unsigned height);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(unsigned long window);
+    // Ends the server with `signal` (the test's own connection first); the
+    // server's clients lose their connections.
+    void stop(int signal);
 
 private:
     pid_t pid_ = -1;
