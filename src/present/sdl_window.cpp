@@ -163,9 +163,11 @@ private:
             if (!lost_) {
                 pumpEvents();
                 auto now = std::chrono::steady_clock::now();
-                if (fresh) show();
-                else if (holding && now - presented >= kHoldRefresh) present();
-                if (fresh || holding) presented = now;
+                if (fresh || (holding && now - presented >= kHoldRefresh)) {
+                    if (fresh) show();
+                    else present();
+                    presented = now;
+                }
                 noticeLoss();
             }
             if (last) break;

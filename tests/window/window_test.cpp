@@ -333,9 +333,10 @@ TEST_F(WindowTest, EveryPressAndReleaseIsCountedByInterrupt33h) {
 
 // A program that ends on a fatal message, and any program with
 // QUORVAN_HOLD=1, leaves its last picture in the window until its user
-// dismisses it with a key, a click or the close button.
+// dismisses it with a key, a click or the close button (or the window is
+// lost).
 TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
-    enum class Dismiss { Key, Click, Close };
+    enum class Dismiss { Key, Click, Close, Destroy };
     struct Case {
         const char* name;
         const char* end;   // how the client ends
@@ -350,6 +351,7 @@ TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
         {"a fatal error, the close", "fatal", "", "QUORVAN - 03h", Dismiss::Close, 1},
         {"QUORVAN_HOLD=1, a key", "return", "1", "QUORVAN - 101h", Dismiss::Key, 0},
         {"QUORVAN_HOLD=1, the close", "return", "1", "QUORVAN - 101h", Dismiss::Close, 0},
+        {"QUORVAN_HOLD=1, destroyed from outside", "return", "1", "QUORVAN - 101h", Dismiss::Destroy, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,6 +376,9 @@ TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
                 break;
             case Dismiss::Close:
                 server_->requestClose(w->id);
+                break;
+            case Dismiss::Destroy:
+                xdotool({"windowclose", id});
                 break;
         }
         EXPECT_EQ(client->wait(kPatience), c.exitCode) << client->errors();
