@@ -191,6 +191,10 @@ private:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // The click that gives the window the focus is a click too: SDL would
+        // drop any press it handles within 10 ms of the focus, which a busy
+        // window thread does when both wait in one batch.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Only a real display will do: SDL would otherwise fall back to an
         // invisible offscreen window. SDL_VIDEODRIVER still has the last word.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") && *std::getenv("DISPLAY") ? "x11" : "wayland");

@@ -283,7 +283,7 @@ TEST_F(WindowTest, EveryPressAndReleaseIsCountedByInterrupt33h) {
     ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
     std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
     ASSERT_TRUE(w);
-    const std::string id = std::to_string(w->id);
+    const std::string id = std::to_string(w->id), root = std::to_string(server_->root());
     struct Case {
         const char* name;
         std::vector<std::string> xdotool;
@@ -292,6 +292,9 @@ TEST_F(WindowTest, EveryPressAndReleaseIsCountedByInterrupt33h) {
         int x, y;
     };
     const Case cases[] = {
+        // The window gets the focus and a click at once: the click counts
+        // too, whether or not it comes in the same batch as the focus.
+        {"click as the focus comes", {"windowfocus", root, "windowfocus", id, "click", "1"}, 0, 1, 110, 40},
         {"click", {"click", "1"}, 0, 1, 100, 50},
         {"three clicks 100 ms apart", {"click", "--repeat", "3", "1"}, 0, 3, 200, 60},
         {"three clicks at once", {"click", "--repeat", "3", "--delay", "0", "1"}, 0, 3, 300, 70},

@@ -84,6 +84,8 @@ void XServer::stop(int signal) {
     pid_ = -1;
 }
 
+unsigned long XServer::root() const { return DefaultRootWindow(display_); }
+
 std::optional<XWindowPlace> XServer::findWindow(const std::string& prefix, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

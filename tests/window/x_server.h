@@ -32,6 +32,8 @@ public:
     bool ok() const { return display_ != nullptr; }
     // The DISPLAY value, for example ":12".
     const std::string& name() const { return name_; }
+    // The screen's root window.
+    unsigned long root() const;
 
     // The first mapped window whose title starts with `prefix`, waiting up
     // to `timeoutMs` for it to appear.
