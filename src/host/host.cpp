@@ -153,7 +153,10 @@ void Host::onWake(emulated::EmulatedPc& pc) {
     for (const auto& p : presenters_) {
         p->deliverInput(pc);
         // Closing the window ends the program as a normal exit would.
-        if (p->closeRequested()) pc.endProgram(0);
+        if (p->closeRequested()) {
+            endedByClose_ = true;
+            pc.endProgram(0);
+        }
     }
 }
 
@@ -163,11 +166,13 @@ void Host::beforeModeSet(emulated::EmulatedPc& pc) {
     for (const auto& p : presenters_) p->modeEnding(s);
 }
 
-// A program that ends on a fatal message (a fatal error, a run-time error;
-// not Ctrl-Break, which the user asked for) leaves the window open on it:
-// otherwise the window would close before anyone could read it.
+// The machine ends a program itself only for the fatal conditions, for
+// Ctrl-Break and for the window's close. One that ends on a fatal message on
+// a text screen (a fatal error, a run-time error; not Ctrl-Break, which the
+// user asked for) leaves the window open on it: otherwise the window would
+// close before anyone could read it.
 void Host::beforeProgramEnd(emulated::EmulatedPc& pc, int exitCode) {
-    bool fatal = exitCode != 0 && exitCode != 255 && !finished_ && snapshotOf(pc).kind == emulated::DisplayKind::Text;
+    bool fatal = !endedByClose_ && exitCode != 255 && !finished_ && snapshotOf(pc).kind == emulated::DisplayKind::Text;
     finishPresenters(settings_.hold || fatal);
 }
 

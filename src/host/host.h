@@ -83,6 +83,7 @@ private:
     emulated::Snapshot snapshot_;
     bool windowOpen_ = false;
     present::Presenter* window_ = nullptr;
+    bool endedByClose_ = false;  // the program ends because the window was closed
     present::Presenter* recording_ = nullptr;
     bool finished_ = false;
 

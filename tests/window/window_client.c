@@ -31,7 +31,7 @@
  *   window_client end HOW        prints "ready", and at the first line on
  *                                standard input ends: HOW "fatal" loads a
  *                                font that is not there (a fatal error),
- *                                "return" returns from main
+ *                                "return" returns from main; headless too
  */
 #include <poll.h>
 #include <stdio.h>
@@ -121,6 +121,15 @@ int main(int argc, char **argv) {
         set_mode_101();
         draw_picture();
         for (int i = 0; i < 3; ++i) qv_machine_wait_retrace();
+        return 0;
+    }
+    if (strcmp(scenario, "end") == 0 && argc == 3) {
+        qv_machine_open_window(); /* headless too: the same end without a window */
+        set_mode_101();
+        draw_picture();
+        say("ready");
+        while (input_line() == 0) qv_machine_wait_retrace();
+        if (strcmp(argv[2], "fatal") == 0) LOADFONT(QV_STR("no such font.qvf"), 0);
         return 0;
     }
     if (!qv_machine_open_window()) return 3;
@@ -226,12 +235,6 @@ int main(int argc, char **argv) {
                 }
             }
         }
-        return 0;
-    }
-    if (strcmp(scenario, "end") == 0 && argc == 3) {
-        say("ready");
-        while (input_line() == 0) qv_machine_wait_retrace();
-        if (strcmp(argv[2], "fatal") == 0) LOADFONT(QV_STR("no such font.qvf"), 0);
         return 0;
     }
     if (strcmp(scenario, "idle") == 0) {

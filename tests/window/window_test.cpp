@@ -340,6 +340,18 @@ TEST_F(WindowTest, EveryPressAndReleaseIsCountedByInterrupt33h) {
 // lost).
 TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
     enum class Dismiss { Key, Click, Close, Destroy };
+    // The exit code of the fatal error, as it is without a window: holding
+    // the picture changes nothing of how the program ends.
+    int kFatalExit = -2;
+    {
+        LiveChild headless({QUORVAN_WINDOW_CLIENT, "end", "fatal"},
+                           withLeakSuppressions({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QUORVAN_DISPLAY", ""}}));
+        headless.closeInput();
+        std::optional<int> code = headless.wait(kPatience);
+        ASSERT_TRUE(code);
+        ASSERT_NE(headless.output().find("Error loading font! File not found!"), std::string::npos) << headless.output();
+        kFatalExit = *code;
+    }
     struct Case {
         const char* name;
         const char* end;   // how the client ends
@@ -349,9 +361,9 @@ TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
         int exitCode;
     };
     const Case cases[] = {
-        {"a fatal error, a key", "fatal", "", "QUORVAN - 03h", Dismiss::Key, 1},
-        {"a fatal error, a click", "fatal", "", "QUORVAN - 03h", Dismiss::Click, 1},
-        {"a fatal error, the close", "fatal", "", "QUORVAN - 03h", Dismiss::Close, 1},
+        {"a fatal error, a key", "fatal", "", "QUORVAN - 03h", Dismiss::Key, kFatalExit},
+        {"a fatal error, a click", "fatal", "", "QUORVAN - 03h", Dismiss::Click, kFatalExit},
+        {"a fatal error, the close", "fatal", "", "QUORVAN - 03h", Dismiss::Close, kFatalExit},
         {"QUORVAN_HOLD=1, a key", "return", "1", "QUORVAN - 101h", Dismiss::Key, 0},
         {"QUORVAN_HOLD=1, the close", "return", "1", "QUORVAN - 101h", Dismiss::Close, 0},
         {"QUORVAN_HOLD=1, destroyed from outside", "return", "1", "QUORVAN - 101h", Dismiss::Destroy, 0},
@@ -385,6 +397,7 @@ TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
                 break;
         }
         EXPECT_EQ(client->wait(kPatience), c.exitCode) << client->errors();
+        if (std::string(c.end) == "fatal") EXPECT_NE(client->output().find("Error loading font! File not found!"), std::string::npos);
     }
 }
 
