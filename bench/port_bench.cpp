@@ -75,27 +75,20 @@ void BM_ClientWriteDacData(benchmark::State& state) {
     }
 }
 
-// 4F03h: the cheapest VBE function, so the dispatch shows.
-void BM_ClientInterrupt10(benchmark::State& state) {
+// Interrupt `vector` with AX = `ax`, over and over.
+void clientInterrupts(benchmark::State& state, int vector, uint32_t ax) {
     EmulatedPc& pc = testing::startMachine();
     for (auto _ : state) {
         emulated::ClientRegs r;
-        r.eax = 0x4F03;
-        emulated::clientInterrupt(pc, 0x10, r);
+        r.eax = ax;
+        emulated::clientInterrupt(pc, vector, r);
         benchmark::DoNotOptimize(r.ebx);
     }
 }
 
-// DPMI 0400h: version.
-void BM_ClientInterrupt31(benchmark::State& state) {
-    EmulatedPc& pc = testing::startMachine();
-    for (auto _ : state) {
-        emulated::ClientRegs r;
-        r.eax = 0x0400;
-        emulated::clientInterrupt(pc, 0x31, r);
-        benchmark::DoNotOptimize(r.eax);
-    }
-}
+// 4F03h and DPMI 0400h, the cheapest functions of each, so the dispatch shows.
+void BM_ClientInterrupt10(benchmark::State& state) { clientInterrupts(state, 0x10, 0x4F03); }
+void BM_ClientInterrupt31(benchmark::State& state) { clientInterrupts(state, 0x31, 0x0400); }
 
 BENCHMARK(BM_PortPollInputStatus);
 BENCHMARK(BM_PortWriteDacData);

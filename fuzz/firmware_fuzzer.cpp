@@ -1,6 +1,7 @@
 // Fuzzes the emulated PC's firmware and hardware as a DOS program reaches
-// them, through the public interface alone (quorvan/machine.h): random
-// register values into the video BIOS (VBE 4F00h-4F0Ah and beyond, AH = 00h
+// them, through the public interface alone (quorvan/machine.h; from inside
+// it takes only the firmware's list of VBE functions): random register
+// values into the video BIOS (every VBE function and beyond, AH = 00h
 // and 0Fh, anything else), into the DPMI services of interrupt 31h (0300h
 // with a real-mode call structure of its own), and random traffic on the
 // VGA ports, with the monitor picture taken in between.
@@ -29,11 +30,18 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "platform/emulated/video_bios.h"
 #include "quorvan/machine.h"
 
 namespace {
 
 using quorvan::fuzz::InputReader;
+
+// AL of one of the firmware's VBE functions, picked by `byte`.
+uint8_t vbeFunction(uint8_t byte) {
+    const auto functions = quorvan::emulated::VideoBios::vbeFunctions();
+    return functions[byte % functions.size()].number;
+}
 
 constexpr uint8_t kCanary = 0xC3;
 constexpr uint32_t kCanaryBytes = 64;
@@ -205,7 +213,7 @@ private:
 
     void vbe() {
         uint8_t function = in_.byte();
-        if (function < 240) function %= 11;  // 4F00h-4F0Ah mostly
+        if (function < 240) function = vbeFunction(function);  // the firmware's functions mostly
         QV_REGS r;
         std::memset(&r, 0, sizeof r);
         r.x.eax = 0x4F00u | function | (in_.chance(4) ? in_.dword() & 0xFFFF0000u : 0);
@@ -434,7 +442,7 @@ private:
         if (uint64_t{r.x.edi} + 50 > c.bytes.size()) return;
         uint8_t* call = c.bytes.data() + r.x.edi;
         for (int i = 0; i < 50; ++i) call[i] = in_.byte();
-        uint32_t eax = 0x4F00u | (in_.byte() % 11);
+        uint32_t eax = 0x4F00u | vbeFunction(in_.byte());
         if (in_.chance(2)) std::memcpy(call + 28, &eax, 4);  // EAX of the call
     }
 

@@ -29,7 +29,7 @@
  *   logical screen for sprites and text beyond it.
  * - BIOS mode 13h (SETMODE(0x13)) is no linear-frame-buffer mode: GETMODEINFO
  *   knows nothing of it and the library cannot draw there. For 320 x 200 set
- *   VBE mode 150h (151h-155h: 320 x 240 to 512 x 384).
+ *   VBE mode 150h (the other small modes: see SETVESAMODE).
  * - The clip rectangle's right edge is exclusive for sprites but included for
  *   text: with the whole screen as clip rectangle, text may write column
  *   `width`, which is the first pixel of the next line.
@@ -171,10 +171,11 @@ QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);
 /* Mode information block of `mode`; records its frame-buffer address and
- * bytes per scan line for drawing. Each call returns a new block that stays
- * valid for the life of the process. For the mode that is set it reports the
- * scan-line length SETVIRTUAL set: call it again after SETVIRTUAL. BIOS modes
- * (13h among them) have no block: all fields 0. */
+ * bytes per scan line for drawing. Each mode number has a block of its own
+ * that stays valid for the life of the process and always describes that
+ * mode; a later call for the same number refreshes it. For the mode that is
+ * set it reports the scan-line length SETVIRTUAL set: call it again after
+ * SETVIRTUAL. BIOS modes (13h among them) have no block: all fields 0. */
 QV_API QV_MODE_INFO *GETMODEINFO(uint16_t mode);
 /* Screen size; makes the logical screen that size and the clip rectangle the
  * whole screen (right and bottom edges exclusive). */

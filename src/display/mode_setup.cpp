@@ -1,4 +1,9 @@
 // Firmware queries, mode setting and the recorded screen geometry.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
 #include "base/little_endian.h"
 #include "frame/library_state.h"
 #include "frame/runtime.h"
@@ -17,13 +22,14 @@ constexpr uint16_t kBiosModeOffset = 0x49;
 // firmware is then not called and the query sees zeros.
 uint8_t g_emptyTransferBlock[kTransferSize];
 
-// Makes a new 256-byte conventional-memory block the transfer block. Blocks
-// are never released, so earlier results stay valid. When the host has no
-// memory left, the latest block is used again. Returns false when there is no
-// block at all.
+// Makes the transfer block: one 256-byte conventional-memory block, taken
+// on the first query and used by every query after it, so that the client's
+// conventional memory never runs out through queries. Returns false when
+// there is no block at all; the next query asks the host again.
 bool obtainTransferBlock() {
     LibraryState& s = state();
     Platform& pc = platform();
+    if (s.transferBuffer && s.transferBuffer != g_emptyTransferBlock) return true;
     DosBlock block = pc.dpmiAllocateDosMemory(kTransferParagraphs);
     if (block.ok) {
         std::span<uint8_t> memory = pc.resolveSelector(block.selector);
@@ -33,10 +39,25 @@ bool obtainTransferBlock() {
             return true;
         }
     }
-    if (s.transferBuffer && s.transferBuffer != g_emptyTransferBlock) return true;
     s.transferBuffer = g_emptyTransferBlock;
     s.transferSegment = 0;
     return false;
+}
+
+// Each query starts from an empty block, as a fresh one would be: a query
+// the firmware does not answer reads zeros, never an earlier answer.
+void clearTransferBlock() { std::memset(state().transferBuffer, 0, kTransferSize); }
+
+// The ModeInfoBlock that GETMODEINFO hands out: one per mode number, made on
+// the first query of that number and refreshed by every query of it. It
+// never describes another mode and stays valid for the life of the process
+// (never freed, so also across restarts of the library).
+uint8_t* modeInfoBlockOf(uint16_t mode) {
+    using Block = std::array<uint8_t, kTransferSize>;
+    static auto* blocks = new std::unordered_map<uint16_t, std::unique_ptr<Block>>();
+    std::unique_ptr<Block>& block = (*blocks)[mode];
+    if (!block) block = std::make_unique<Block>();
+    return block->data();
 }
 
 void prepareQuery(uint32_t function) {
@@ -60,6 +81,7 @@ uint16_t GETVBEVER(void) {
     pc.disableInterrupts();
     bool haveBlock = obtainTransferBlock();
     pc.enableInterrupts();
+    if (haveBlock) clearTransferBlock();
     prepareQuery(0x4F00);
     bool called = false;
     if (haveBlock) {
@@ -101,13 +123,16 @@ QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
     Platform& pc = platform();
     pc.disableInterrupts();
     bool haveBlock = obtainTransferBlock();
+    if (haveBlock) clearTransferBlock();
     prepareQuery(0x4F01);
     s.realModeRegs.ecx = mode;
     if (haveBlock) pc.dpmiSimulateRealModeInterrupt(0x10, 0, 0, s.realModeRegs);
     pc.enableInterrupts();
     s.physBase = loadLe32(s.transferBuffer + 40);
     s.bytesPerLine = loadLe16(s.transferBuffer + 16);
-    return reinterpret_cast<QV_MODE_INFO*>(s.transferBuffer);
+    uint8_t* info = modeInfoBlockOf(mode);
+    std::memcpy(info, s.transferBuffer, kTransferSize);
+    return reinterpret_cast<QV_MODE_INFO*>(info);
 }
 
 void SETPARAMS(int16_t width, int16_t height) {

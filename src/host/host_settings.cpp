@@ -1,5 +1,6 @@
 #include "host/host_settings.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,7 +32,9 @@ HostSettings hostSettingsFromEnvironment(std::FILE* errors) {
     if (const char* scale = setting("QUORVAN_SCALE")) {
         char* end = nullptr;
         long value = std::strtol(scale, &end, 10);
-        if (*end == '\0' && value >= 1 && value <= 16 && scale[0] != '+' && scale[0] != '-' && scale[0] != ' ') {
+        // Digits only: strtol would skip white space and take a sign.
+        const bool digits = std::isdigit(static_cast<unsigned char>(scale[0])) != 0;
+        if (digits && *end == '\0' && value >= 1 && value <= 16) {
             settings.windowSettings.scale = static_cast<unsigned>(value);
         } else {
             complain(errors, "QUORVAN_SCALE", scale, "a whole factor from 1 to 16");

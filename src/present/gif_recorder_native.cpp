@@ -71,7 +71,7 @@ public:
         if (encoderFailed_.load(std::memory_order_acquire)) {
             reportStop(stream_.failure());
         } else if (!stream_.close(timeline_, error)) {
-            std::fprintf(stderr, "QUORVAN: the recording %s could not be completed: %s; no file was left.\n",
+            std::fprintf(stderr, "QUORVAN: the recording %s could not be completed: %s; no file was written.\n",
                          path_.c_str(), error.c_str());
         }
     }
@@ -150,7 +150,7 @@ private:
 
     void reportStop(const std::string& why) {
         stopped_ = true;
-        std::fprintf(stderr, "QUORVAN: the recording %s stopped: %s; no file was left.\n", path_.c_str(),
+        std::fprintf(stderr, "QUORVAN: the recording %s stopped: %s; no file was written.\n", path_.c_str(),
                      why.c_str());
     }
 

@@ -14,8 +14,8 @@ namespace quorvan::present {
 namespace {
 
 int writeToFile(GifFileType* gif, const GifByteType* bytes, int count) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return std::fwrite(bytes, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count) ? count : 0;
+    auto* file = static_cast<PendingFile*>(gif->UserData);
+    return file->write(bytes, static_cast<size_t>(count)) ? count : 0;
 }
 
 void fillMap(ColorMapObject* map, const emulated::ShownPalette& palette) {
@@ -41,7 +41,7 @@ bool GifStream::open(const std::string& path, std::string& error) {
     screenWidth_ = screenHeight_ = 0;
     if (!file_.open(path, error)) return false;
     int code = 0;
-    gif_ = EGifOpen(file_.stream(), writeToFile, &code);
+    gif_ = EGifOpen(&file_, writeToFile, &code);
     globalMap_ = GifMakeMapObject(256, nullptr);
     localMap_ = GifMakeMapObject(256, nullptr);
     if (!gif_ || !globalMap_ || !localMap_) {
@@ -187,12 +187,12 @@ bool GifStream::close(uint64_t endTimeNs, std::string& error) {
     const int closed = EGifCloseFile(gif_, &code);  // writes the trailer and frees the encoder
     gif_ = nullptr;
     if (closed == GIF_ERROR) {
-        error = GifErrorString(code);
+        error = file_.failed() ? file_.failure() : GifErrorString(code);
         abandon();
         return false;
     }
     if (!completeHeader()) {
-        error = "cannot complete the file header";
+        error = file_.failed() ? file_.failure() : "cannot complete the file header";
         abandon();
         return false;
     }
@@ -215,15 +215,14 @@ bool GifStream::completeHeader() {
     }
     // After the signature: width and height, then three bytes of flags,
     // background and aspect, then the global table.
-    std::FILE* f = file_.stream();
-    return std::fflush(f) == 0 && std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(size, 1, 4, f) == 4 &&
-           std::fseek(f, 13, SEEK_SET) == 0 && std::fwrite(table, 1, sizeof table, f) == sizeof table &&
-           std::fflush(f) == 0;
+    return file_.flush() && file_.seek(6) && file_.write(size, 4) && file_.seek(13) &&
+           file_.write(table, sizeof table) && file_.flush();
 }
 
 bool GifStream::fail(const std::string& why) {
     failed_ = true;
-    failure_ = why;
+    // giflib says only that a write failed; the file knows why.
+    failure_ = file_.failed() ? file_.failure() : why;
     abandon();
     return false;
 }

@@ -22,6 +22,18 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// Bytes go through the pending file, which keeps the cause of a failed
+// write ("No space left on device") for the message.
+void writeToFile(png_structp png, png_bytep bytes, png_size_t count) {
+    auto* file = static_cast<PendingFile*>(png_get_io_ptr(png));
+    if (!file->write(bytes, count)) png_error(png, file->failure());
+}
+
+void flushFile(png_structp png) {
+    auto* file = static_cast<PendingFile*>(png_get_io_ptr(png));
+    if (!file->flush()) png_error(png, file->failure());
+}
+
 struct PngLayout {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -34,7 +46,7 @@ struct PngLayout {
 
 // libpng's state lives apart from the C++ objects, so that the long jump of
 // an error crosses no destructor.
-bool writeRows(std::FILE* file, const PngLayout& layout, std::string& error) {
+bool writeRows(PendingFile& file, const PngLayout& layout, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -46,7 +58,7 @@ bool writeRows(std::FILE* file, const PngLayout& layout, std::string& error) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writeToFile, flushFile);
     // Screen pictures are flat colour and lines much like the line above:
     // the "up" filter and run-length deflate compress them about as well as
     // libpng's defaults in a fraction of the time.
@@ -70,7 +82,7 @@ bool writeFile(const std::string& path, const PngLayout& layout, std::string& er
     }
     PendingFile file;
     if (!file.open(path, error)) return false;
-    if (!writeRows(file.stream(), layout, error)) return false;  // the pending file is removed
+    if (!writeRows(file, layout, error)) return false;  // the pending file is removed
     return file.commit(error);
 }
 

@@ -1,8 +1,6 @@
 // PNG files in the browser build, which has no libpng. They land in the
 // page's file system, where the page offers them for download. Its encoder
 // writes RGB only, so indexed pictures are written as the colours they show.
-#include <cstdio>
-
 #include "present/pending_file.h"
 #include "present/png_writer.h"
 #include "present/stored_png.h"
@@ -17,7 +15,7 @@ bool writePng(const std::string& path, const emulated::Picture& picture, std::st
     std::vector<uint8_t> bytes = encodeStoredPng(picture);
     PendingFile file;
     if (!file.open(path, error)) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
+    file.write(bytes.data(), bytes.size());
     return file.commit(error);  // a failed write is found there and the file removed
 }
 

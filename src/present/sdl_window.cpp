@@ -242,8 +242,11 @@ private:
         SDL_Rect desktop{0, 0, 1024, 768};
         SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_) < 0 ? 0 : SDL_GetWindowDisplayIndex(window_),
                                    &desktop);
+        std::string notice;
         geometry_ = windowGeometry(s.width, s.height, settings_, static_cast<uint32_t>(desktop.w),
-                                   static_cast<uint32_t>(desktop.h));
+                                   static_cast<uint32_t>(desktop.h), &notice);
+        if (!notice.empty() && !scaleCut_) std::fprintf(stderr, "%s\n", notice.c_str());
+        scaleCut_ = scaleCut_ || !notice.empty();
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      static_cast<int>(geometry_.width), static_cast<int>(geometry_.height));
@@ -374,6 +377,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     WindowGeometry geometry_;
+    bool scaleCut_ = false;  // the one line about a scale too large is written
     Snapshot shown_;
     std::string title_;
     uint8_t held_ = 0;  // buttons held, as the events so far have them

@@ -1,6 +1,7 @@
 #include "present/window_geometry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quorvan::present {
 
@@ -9,19 +10,34 @@ bool shownAtFourToThree(uint16_t width, uint16_t height, bool squarePixels) {
 }
 
 WindowGeometry windowGeometry(uint16_t width, uint16_t height, const WindowSettings& settings,
-                              uint32_t desktopWidth, uint32_t desktopHeight) {
+                              uint32_t desktopWidth, uint32_t desktopHeight, std::string* notice) {
     WindowGeometry g;
     g.pictureWidth = width;
     g.pictureHeight = height;
     bool stretched = shownAtFourToThree(width, height, settings.squarePixels);
     // Height of the picture on screen at scale 1.
     uint32_t shownHeight = stretched ? uint32_t{width} * 3 / 4 : height;
-    unsigned scale = settings.scale;
-    if (scale == 0) {
-        scale = 1;
-        while (uint64_t{width} * (scale + 1) <= desktopWidth && uint64_t{shownHeight} * (scale + 1) <= desktopHeight) {
-            ++scale;
+    unsigned fits = 1;
+    while (uint64_t{width} * (fits + 1) <= desktopWidth && uint64_t{shownHeight} * (fits + 1) <= desktopHeight) {
+        ++fits;
+    }
+    unsigned scale = settings.scale == 0 ? fits : settings.scale;
+    if (scale > fits) {
+        // A window larger than the desktop shows only a part of the picture
+        // and takes memory for all of it.
+        if (notice) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "QUORVAN: QUORVAN_SCALE=%u makes a %llu x %llu window, larger than the %u x %u desktop; "
+                          "using %u.",
+                          scale, static_cast<unsigned long long>(uint64_t{width} * scale),
+                          static_cast<unsigned long long>(uint64_t{shownHeight} * scale), desktopWidth,
+                          desktopHeight, fits);
+            *notice = line;
         }
+        scale = fits;
+    } else if (notice) {
+        notice->clear();
     }
     g.scale = scale;
     g.width = uint32_t{width} * scale;

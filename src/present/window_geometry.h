@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "present/window_settings.h"
 
@@ -22,9 +23,12 @@ struct WindowGeometry {
 bool shownAtFourToThree(uint16_t width, uint16_t height, bool squarePixels);
 
 // The window for a picture on a desktop of the given usable size: the
-// chosen scale, or the largest that fits (at least 1).
+// largest scale that fits (at least 1), or the chosen one if that fits. A
+// chosen scale too large for the desktop is cut to the largest that fits,
+// and `notice`, when given, gets the line that says so (it stays empty
+// otherwise).
 WindowGeometry windowGeometry(uint16_t width, uint16_t height, const WindowSettings& settings,
-                              uint32_t desktopWidth, uint32_t desktopHeight);
+                              uint32_t desktopWidth, uint32_t desktopHeight, std::string* notice = nullptr);
 
 // The picture line shown on window row `row`.
 inline uint32_t pictureLineOfRow(const WindowGeometry& g, uint32_t row) {

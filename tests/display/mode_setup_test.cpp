@@ -1,6 +1,7 @@
 // Firmware queries, mode setting and the screen geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/firmware_blocks.h"
@@ -90,7 +91,8 @@ TEST(GetModeInfo, EveryQueryKeepsItsOwnBlock) {
     EXPECT_EQ(second->x_resolution, 800);
     EXPECT_EQ(state().bytesPerLine, 800u);
     EXPECT_EQ(state().physBase, 0xE0000000u);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(second), state().transferBuffer);
+    // The transfer block holds the latest answer.
+    EXPECT_EQ(std::memcmp(second, state().transferBuffer, 256), 0);
     // A version query in between leaves both blocks alone.
     GETVBEVER();
     EXPECT_EQ(first->x_resolution, 640);
@@ -240,13 +242,50 @@ TEST(TransferBlock, WithoutConventionalMemoryTheFirmwareIsNotReached) {
     EXPECT_THROW(GETVBEVER(), ProgramEnded);
 }
 
-TEST(TransferBlock, WhenMemoryRunsOutTheLatestBlockIsUsedAgain) {
-    startMachine();
+// The issue of many queries: 2,304 blocks of 256 bytes would fill the
+// conventional memory. One transfer block serves them all, and each mode
+// number keeps a result block of its own.
+TEST(TransferBlock, ThousandsOfQueriesTakeOneBlockAndNoResultChangesItsMode) {
+    RecordingPlatform& rec = startRecordedMachine();
     QV_MODE_INFO* last = nullptr;
-    for (int i = 0; i < 3000; ++i) last = GETMODEINFO(0x101);  // more than 576 KB of blocks
-    EXPECT_EQ(GETMODEINFO(0x103), last);
-    EXPECT_EQ(last->x_resolution, 800);
-    EXPECT_EQ(GETVBEVER(), 0x0200);
+    for (int i = 0; i < 3000; ++i) {
+        last = GETMODEINFO(0x101);
+        GETVBEVER();
+    }
+    EXPECT_EQ(rec.callsOf("dpmi0100").size(), 1u);
+    EXPECT_NE(GETMODEINFO(0x105), last);
+    EXPECT_EQ(last->x_resolution, 640);
+    EXPECT_EQ(last->y_resolution, 480);
+    EXPECT_EQ(state().bytesPerLine, 1024u);
+    // The client's own conventional memory is all there.
+    EXPECT_TRUE(platform().dpmiAllocateDosMemory(0x8000).ok);
+}
+
+TEST(TransferBlock, EveryModeNumberKeepsItsOwnResult) {
+    startMachine();
+    QV_MODE_INFO* first = GETMODEINFO(0x101);
+    for (uint32_t mode = 0; mode < 0x1000; ++mode) GETMODEINFO(static_cast<uint16_t>(mode));
+    EXPECT_EQ(first->x_resolution, 640);
+    EXPECT_EQ(GETMODEINFO(0x101), first);
+    // A mode the firmware does not know reads zeros, not an earlier answer.
+    GETMODEINFO(0x105);
+    const auto* unknown = reinterpret_cast<const uint8_t*>(GETMODEINFO(0x17F));
+    EXPECT_TRUE(std::all_of(unknown, unknown + 256, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(state().bytesPerLine, 0u);
+}
+
+// A query of the same mode refreshes its block: after SETVIRTUAL it reports
+// the new line length, through the pointer the first query returned.
+TEST(TransferBlock, AQueryOfTheSameModeRefreshesItsBlock) {
+    startMachine();
+    QV_MODE_INFO* before = GETMODEINFO(0x103);
+    SETVESAMODE(0x4103);
+    SETPARAMS(800, 600);
+    SETVIRTUAL(1024, 768, 0);
+    QV_MODE_INFO* after = GETMODEINFO(0x103);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(before->bytes_per_scan_line, 1024);
+    EXPECT_EQ(state().bytesPerLine, 1024u);
 }
 
 }  // namespace

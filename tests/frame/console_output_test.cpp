@@ -169,6 +169,12 @@ TEST(ConsoleOutput, InvalidSettingsGetOneLineAndTheDefault) {
         {"QUORVAN_VRAM_MB", "0", "1 to 256"},
         {"QUORVAN_VRAM_MB", "12abc", "1 to 256"},
         {"QUORVAN_HEAP_LIMIT", "-5", "bytes"},
+        // strtoull skips white space; the settings do not.
+        {"QUORVAN_VRAM_MB", " 2", "1 to 256"},
+        {"QUORVAN_VRAM_MB", "\t2", "1 to 256"},
+        {"QUORVAN_HEAP_LIMIT", "\t5", "bytes"},
+        {"QUORVAN_HEAP_LIMIT", "0x\t5", "bytes"},
+        {"QUORVAN_BIOS_MODE", "\v7", "0x13"},
     };
     for (const Case& c : cases) {
         ChildResult r = probe("config", {{c.variable, c.value}});

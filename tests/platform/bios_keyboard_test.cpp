@@ -348,6 +348,68 @@ TEST(BiosKeyboard, BufferPointersOutsideTheBufferReadAsEmpty) {
     }
 }
 
+// A key from the host (the window's keyboard, qv_machine_push_key) goes into
+// the buffer whatever a program wrote into its pointers: the buffer that 80h
+// and 82h name when they name a sound one, the BIOS's own otherwise; a tail
+// outside it empties the buffer first. Nothing else in memory changes.
+TEST(BiosKeyboard, HostKeysStayInsideTheBufferWhateverItsPointersSay) {
+    struct Case {
+        const char* name;
+        uint16_t head, tail, start, end;
+        uint16_t slot;  // where the key goes
+    };
+    const Case cases[] = {
+        {"sound", 0x24, 0x24, 0x1E, 0x3E, 0x24},
+        {"tail far beyond the buffer", 0x1E, 0xFFFE, 0x1E, 0x3E, 0x1E},
+        {"tail on an odd byte", 0x20, 0x21, 0x1E, 0x3E, 0x1E},
+        {"tail at the buffer's end", 0x20, 0x3E, 0x1E, 0x3E, 0x1E},
+        {"tail before the buffer", 0x20, 0x1C, 0x1E, 0x3E, 0x1E},
+        {"head outside", 0x9000, 0x22, 0x1E, 0x3E, 0x1E},
+        {"a buffer moved to 0040:0100", 0x110, 0x110, 0x100, 0x120, 0x110},
+        {"the last slot of the moved buffer", 0x11E, 0x11E, 0x100, 0x120, 0x11E},
+        {"a tail outside the moved buffer", 0x100, 0x1E, 0x100, 0x120, 0x100},
+        {"start and end reversed", 0x1E, 0x5000, 0x3E, 0x1E, 0x1E},
+        {"a buffer over the pointers", 0x30, 0x30, 0x10, 0x40, 0x30},
+        {"a buffer over 80h-83h", 0x30, 0x30, 0x70, 0x90, 0x30},
+        {"a buffer of an odd length", 0x100, 0x100, 0x100, 0x107, 0x1E},
+        {"a buffer of one word", 0x100, 0x100, 0x100, 0x102, 0x1E},
+    };
+    for (bool fromKeyboard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromKeyboard ? ", a key press" : ", a pushed key"));
+            EmulatedPc pc(testing::quietConfig());
+            uint8_t* bda = pc.memory().bda();
+            auto store = [&](uint16_t offset, uint16_t v) {
+                bda[offset] = static_cast<uint8_t>(v);
+                bda[offset + 1] = static_cast<uint8_t>(v >> 8);
+            };
+            store(0x1A, c.head);
+            store(0x1C, c.tail);
+            store(0x80, c.start);
+            store(0x82, c.end);
+            const std::vector<uint8_t> before = pc.memory().conventional;
+            if (fromKeyboard) {
+                tap(pc, 0x1E);
+            } else {
+                pc.console().pushKey(0x1E61);
+            }
+            const std::vector<uint8_t>& after = pc.memory().conventional;
+            for (uint32_t a = 0; a < after.size(); ++a) {
+                const uint32_t offset = a - 0x400;
+                const bool pointers = offset >= 0x1A && offset < 0x1E;
+                const bool slot = offset == c.slot || offset == c.slot + 1u;
+                if (!pointers && !slot && after[a] != before[a]) {
+                    ADD_FAILURE() << "byte " << std::hex << a << " changed";
+                    break;
+                }
+            }
+            EXPECT_EQ(bda[c.slot] | (bda[c.slot + 1] << 8), 0x1E61);
+            EXPECT_EQ(ax(int16(pc, 0x1000)), 0x1E61);
+            EXPECT_TRUE(pc.console().keyboardEmpty());
+        }
+    }
+}
+
 TEST(BiosKeyboard, UnknownFunctionsLeaveTheRegisters) {
     EmulatedPc pc(testing::quietConfig());
     for (uint16_t ah : {0x03, 0x04, 0x06, 0x13, 0x55, 0xFF}) {

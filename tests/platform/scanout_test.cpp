@@ -13,6 +13,7 @@
 
 #include "platform/emulated/pixel_formats.h"
 #include "platform/emulated/scanout.h"
+#include "platform/emulated/vbe_mode_table.h"
 #include "platform/scanout_reference.h"
 #include "support/test_machine.h"
 
@@ -44,9 +45,10 @@ void outCrtc(EmulatedPc& pc, uint8_t index, uint8_t value) {
 
 // A random mode with random contents and registers; returns its description.
 std::string randomDisplay(EmulatedPc& pc, Random& random) {
-    const uint16_t modes[] = {0,     1,     2,     3,     4,     7,     0x0D,  0x12,  0x13,  0x100,
-                              0x101, 0x103, 0x105, 0x107, 0x150, 0x151, 0x152, 0x153, 0x154, 0x155};
-    const uint16_t mode = modes[random.pick(0, std::size(modes) - 1)];
+    // BIOS modes of every kind, and every VBE mode of the mode table.
+    std::vector<uint16_t> modes = {0, 1, 2, 3, 4, 7, 0x0D, 0x12, 0x13};
+    for (const emulated::VbeModeSpec& spec : emulated::kVbeModes) modes.push_back(spec.number);
+    const uint16_t mode = modes[random.pick(0, static_cast<uint32_t>(modes.size() - 1))];
     std::string what = "mode " + std::to_string(mode);
     if (mode < 0x100) {
         interrupt10(pc, mode, 0);

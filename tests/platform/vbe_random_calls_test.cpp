@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/emulated/scanout.h"
+#include "platform/emulated/video_bios.h"
 #include "support/firmware_client.h"
 
 namespace quorvan {
@@ -31,7 +32,12 @@ TEST(VbeRandomCalls, EveryAnswerIsAStatusAndEveryStateCanBeShown) {
         emulated::Snapshot snapshot;
         for (int i = 0; i < 4000; ++i) {
             testing::Registers in;
-            uint32_t function = pick(8) == 0 ? word({0x0000, 0x0013, 0x0F00, 0x0093}) : 0x4F00 + pick(12);
+            // The firmware's functions, and the one past its last.
+            const auto functions = emulated::VideoBios::vbeFunctions();
+            const uint32_t at = pick(static_cast<uint32_t>(functions.size() + 1));
+            uint32_t function = pick(8) == 0 ? word({0x0000, 0x0013, 0x0F00, 0x0093})
+                                : at < functions.size() ? 0x4F00u + functions[at].number
+                                                        : 0x4F01u + functions.back().number;
             in.eax = function;
             in.ebx = word({0x0000, 0x0001, 0x0002, 0x0080, 0x0100, 0x0101, 0x4101, 0x4150, 0x4155, 0x0800, 0xC105});
             in.ecx = word({0, 1, 16, 255, 256, 640, 1001, 0x000F, 0x0101, 0x0153, 65535});

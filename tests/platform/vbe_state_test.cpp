@@ -2,6 +2,7 @@
 // controllers, the mode, the BIOS data, the DAC and the SuperVGA state.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace quorvan {
 namespace {
 
 using testing::FirmwareClient;
+using testing::Registers;
 
 constexpr uint16_t kOk = 0x004F, kFailed = 0x014F;
 
@@ -209,6 +211,34 @@ TEST(VbeState, RestoreRefusesWhatItCannotShowAndChangesNothing) {
     // The SuperVGA state of mode 101h does not fit mode 103h.
     std::memcpy(client.buffer(), good.data(), good.size());
     EXPECT_EQ(restore(client, 0x0008), kFailed);
+}
+
+// A buffer that lies over the BIOS data area's video fields (49h-66h,
+// 84h-8Ah) itself: the save stores the fields as they were at the call, and
+// the restore sets them to what the buffer held at the call.
+TEST(VbeState, ABufferOverTheBiosDataKeepsTheFieldsAsTheyWereAtTheCall) {
+    constexpr uint16_t kBiosDataOnly = 0x0002;
+    constexpr uint32_t kFieldCount = 30 + 7;
+    for (uint16_t offset : {0x0030, 0x0040, 0x0041, 0x0049, 0x0060, 0x0080}) {
+        char where[32];
+        std::snprintf(where, sizeof where, "ES:BX = 0040:%04X", offset);
+        SCOPED_TRACE(where);
+        FirmwareClient client;
+        uint8_t* bda = client.pc.memory().bda();
+        std::vector<uint8_t> fields(bda + 0x49, bda + 0x67);
+        fields.insert(fields.end(), bda + 0x84, bda + 0x8B);
+        const uint8_t* section = bda + offset + 8;
+
+        ASSERT_EQ(client.ax(client.call(Registers{0x4F04, offset, kBiosDataOnly, 0x01}, 0x0040)), kOk);
+        EXPECT_EQ(std::vector<uint8_t>(section, section + kFieldCount), fields);
+
+        // What the buffer holds now, wherever it lies, becomes the fields.
+        const std::vector<uint8_t> held(section, section + kFieldCount);
+        ASSERT_EQ(client.ax(client.call(Registers{0x4F04, offset, kBiosDataOnly, 0x02}, 0x0040)), kOk);
+        std::vector<uint8_t> now(bda + 0x49, bda + 0x67);
+        now.insert(now.end(), bda + 0x84, bda + 0x8B);
+        EXPECT_EQ(now, held);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // that fails changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/emulated/video_bios.h"
 #include "support/firmware_client.h"
 
 namespace quorvan {
@@ -174,12 +176,41 @@ TEST(VbeStatus, EveryFunctionAndSubfunctionInEveryVersion) {
     }
 }
 
+// The firmware's table of functions, and the case of a function it lacks.
+const emulated::VbeFunction* functionOf(uint32_t eax) {
+    if ((eax >> 8 & 0xFF) != 0x4F) return nullptr;
+    for (const emulated::VbeFunction& f : emulated::VideoBios::vbeFunctions()) {
+        if (f.number == (eax & 0xFF)) return &f;
+    }
+    return nullptr;
+}
+
+// The cases above and the firmware's table agree: every function has cases,
+// and each answers exactly from the version that the table names on.
+TEST(VbeStatus, EveryFunctionOfTheFirmwareHasCasesAndAnswersFromItsVersionOn) {
+    for (const emulated::VbeFunction& f : emulated::VideoBios::vbeFunctions()) {
+        int cases = 0;
+        for (const Case& c : kCases) cases += functionOf(c.in.eax) == &f;
+        EXPECT_GT(cases, 0) << "4F" << std::hex << int{f.number} << "h (" << f.name << ") has no case above";
+    }
+    for (const Case& c : kCases) {
+        const emulated::VbeFunction* f = functionOf(c.in.eax);
+        for (int v = 0; v < 3; ++v) {
+            const bool offered = f && kVersions[v] >= f->since;
+            EXPECT_EQ(c.expected[v] != kUnchanged, offered) << c.name << ", " << versionName(kVersions[v]);
+        }
+    }
+}
+
 TEST(VbeStatus, WithoutFirmwareEveryVbeCallReturnsAxUnchanged) {
     FirmwareClient client(testing::vbeConfig(0));
-    for (uint32_t function = 0x4F00; function <= 0x4F0B; ++function) {
-        RealModeCallRegs r = client.call(function, 0x0101, 0x101);
-        EXPECT_EQ(r.eax, function);
+    uint32_t last = 0;
+    for (const emulated::VbeFunction& f : emulated::VideoBios::vbeFunctions()) {
+        RealModeCallRegs r = client.call(0x4F00u | f.number, 0x0101, 0x101);
+        EXPECT_EQ(r.eax, 0x4F00u | f.number) << f.name;
+        last = std::max<uint32_t>(last, f.number);
     }
+    EXPECT_EQ(client.call(0x4F01 + last, 0x0101, 0x101).eax, 0x4F01 + last);
     EXPECT_EQ(client.pc.bios().display().kind, emulated::DisplayKind::Text);
 }
 

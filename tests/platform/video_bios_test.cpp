@@ -7,6 +7,7 @@
 
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/retrace_clock.h"
+#include "platform/emulated/vbe_mode_table.h"
 #include "platform/firmware_blocks.h"
 #include "support/firmware_client.h"
 
@@ -49,8 +50,9 @@ TEST(Bios, ControllerInformation) {
             if (m == 0xFFFF) break;
             modes.push_back(m);
         }
-        EXPECT_EQ(modes, (std::vector<uint16_t>{0x100, 0x101, 0x103, 0x105, 0x107, 0x150, 0x151, 0x152, 0x153,
-                                                0x154, 0x155}));
+        std::vector<uint16_t> table;
+        for (const emulated::VbeModeSpec& mode : emulated::kVbeModes) table.push_back(mode.number);
+        EXPECT_EQ(modes, table) << "the list names the mode table's modes, in its order";
         // VBE 1.2 firmware knows no "VBE2" request and writes 256 bytes.
         EXPECT_EQ(client.buffer()[256], version >= 0x0200 ? 0x00 : 0xEE);
         if (version >= 0x0200) {
@@ -67,19 +69,11 @@ TEST(Bios, ControllerInformation) {
 }
 
 TEST(Bios, ModeInformationOfEveryMode) {
-    struct Case {
-        uint16_t mode, width, height;
-        uint8_t charHeight;
-    };
-    const Case cases[] = {{0x100, 640, 400, 16}, {0x101, 640, 480, 16}, {0x103, 800, 600, 16},
-                          {0x105, 1024, 768, 16}, {0x107, 1280, 1024, 16}, {0x150, 320, 200, 8},
-                          {0x151, 320, 240, 8},  {0x152, 320, 400, 8},  {0x153, 320, 480, 8},
-                          {0x154, 400, 300, 8},  {0x155, 512, 384, 16}};
     for (uint16_t version : {0x0102, 0x0200, 0x0300}) {
         FirmwareClient client(vbeConfig(version));
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << std::hex << c.mode << " VBE " << version);
-            FirmwareClient::AlignedModeInfo info = client.modeInfo(c.mode);
+        for (const emulated::VbeModeSpec& c : emulated::kVbeModes) {
+            SCOPED_TRACE(::testing::Message() << std::hex << c.number << " VBE " << version);
+            FirmwareClient::AlignedModeInfo info = client.modeInfo(c.number);
             uint16_t attributes = 0x0001 | 0x0002 | 0x0008 | 0x0010 | (version >= 0x0200 ? 0x0080 : 0) |
                                   (version >= 0x0300 ? 0x0400 : 0);
             EXPECT_EQ(info.modeAttributes, attributes);

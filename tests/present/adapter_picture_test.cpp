@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/emulated/scanout.h"
+#include "platform/emulated/vbe_mode_table.h"
 #include "quorvan.h"
 #include "quorvan/machine.h"
 #include "support/firmware_client.h"
@@ -81,16 +82,14 @@ std::vector<uint8_t> picture(uint16_t& width, uint16_t& height) {
 }
 
 TEST(LowResolutionModes, EachDrawnThroughTheLibraryMatchesItsGoldenPicture) {
-    struct Case {
-        uint16_t mode;
-        int16_t width, height;
-    };
-    const Case cases[] = {{0x150, 320, 200}, {0x151, 320, 240}, {0x152, 320, 400},
-                          {0x153, 320, 480}, {0x154, 400, 300}, {0x155, 512, 384}};
-    for (const Case& c : cases) {
+    // The modes past the VBE numbering (150h on), each with its golden
+    // picture mode-<number>h.png.
+    for (const emulated::VbeModeSpec& c : emulated::kVbeModes) {
+        if (c.number < 0x150) continue;
+        SCOPED_TRACE(::testing::Message() << std::hex << c.number << "h");
         EmulatedPc& pc = testing::startMachine();
-        SETVESAMODE(static_cast<uint16_t>(0x4000 | c.mode));
-        QV_MODE_INFO* info = GETMODEINFO(c.mode);
+        SETVESAMODE(static_cast<uint16_t>(0x4000 | c.number));
+        QV_MODE_INFO* info = GETMODEINFO(c.number);
         ASSERT_EQ(info->x_resolution, c.width);
         ASSERT_EQ(info->y_resolution, c.height);
         SETPARAMS(info->x_resolution, info->y_resolution);
@@ -101,7 +100,7 @@ TEST(LowResolutionModes, EachDrawnThroughTheLibraryMatchesItsGoldenPicture) {
         EXPECT_EQ(d.width, c.width);
         EXPECT_EQ(d.height, c.height);
         char name[32];
-        std::snprintf(name, sizeof name, "mode-%03xh", c.mode);
+        std::snprintf(name, sizeof name, "mode-%03xh", c.number);
         std::string problem = testing::compareWithGolden(pc, name);
         EXPECT_TRUE(problem.empty()) << problem;
     }

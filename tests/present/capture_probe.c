@@ -9,10 +9,17 @@
  *                       path; then FOLDER/b.gif, completed by the normal end
  *   long FRAMES         mode 101h, FRAMES retraces of small changes; prints
  *                       the resident memory early and at the end
- *   busy                draws without ever waiting for a retrace */
+ *   busy                draws without ever waiting for a retrace
+ *   noise               mode 101h full of pixels that do not compress
+ *   meet MINE OTHER     makes the file MINE, then draws a frame a retrace
+ *                       until the file OTHER exists (another copy of the
+ *                       program has started; 30 s at most) and 30 frames
+ *                       more */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "capture_scenarios.h"
 
@@ -87,6 +94,39 @@ static int busy(void) {
     return 0;
 }
 
+static int noise(void) {
+    uint32_t i, seed = 12345;
+    uint8_t *video;
+    SETVESAMODE(0x4101);
+    video = qv_machine_video_memory(NULL);
+    for (i = 0; i < 640u * 480u; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        video[i] = (uint8_t)(seed >> 24);
+    }
+    qv_machine_wait_retrace();
+    return 0;
+}
+
+static int meet(const char *mine, const char *other) {
+    long i, after = -1;
+    uint8_t *video;
+    time_t give_up = time(NULL) + 30;
+    FILE *f = fopen(mine, "wb");
+    if (!f) return 20;
+    fclose(f);
+    SETVESAMODE(0x4101);
+    video = qv_machine_video_memory(NULL);
+    /* Retraces may pass at once: the wait for the other is in real time. */
+    for (i = 0; time(NULL) < give_up; ++i) {
+        memset(video + (i % 480) * 640, (int)(1 + i % 250), 640);
+        qv_machine_wait_retrace();
+        if (after < 0 && file_exists(other)) after = i + 30;
+        if (i == after) return 0;
+        if (after < 0) usleep(1000);
+    }
+    return 21;
+}
+
 int main(int argc, char **argv) {
     const char *argument = argc > 2 ? argv[2] : "";
     if (argc < 2) {
@@ -96,6 +136,8 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "record-api") == 0) return record_api(argument);
     if (strcmp(argv[1], "long") == 0) return long_run(strtol(argument, NULL, 10));
     if (strcmp(argv[1], "busy") == 0) return busy();
+    if (strcmp(argv[1], "noise") == 0) return noise();
+    if (strcmp(argv[1], "meet") == 0) return argc > 3 ? meet(argv[2], argv[3]) : 97;
     if (!capture_run(argv[1], argument)) {
         fprintf(stderr, "capture_probe: unknown scenario %s\n", argv[1]);
         return 96;

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,7 +174,7 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
     runScript(host);
     recorder.reset();
 
-    EXPECT_FALSE(fileExists(gifPath + ".partial"));
+    for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
     const GifFile gif = readGifFile(gifPath);
     ASSERT_TRUE(gif.ok) << gif.error;
     const std::vector<uint8_t> bytes = fileContents(gifPath);
@@ -301,15 +302,23 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
     uint8_t* video = qv_machine_video_memory(nullptr);
     video[0] = 1;
     qv_machine_wait_retrace();
-    // The child ends its copy of the recorder, as a program's exit would.
+    // The child ends its copy of the recorder, as a program's exit would,
+    // and flushes every stream of the C library, as exit() does.
     const ChildResult child = runInChild([&] {
         video[1] = 2;
         qv_machine_wait_retrace();
         host.finish();
         recorder.reset();
+        std::fflush(nullptr);
     });
     EXPECT_EQ(child.exitCode, 42) << child.errors;
-    EXPECT_TRUE(fileExists(gifPath + ".partial"));
+    // The parent's file is still being written, under its temporary name.
+    std::vector<std::string> pending;
+    for (const std::string& name : folder.names()) {
+        if (name.rfind("run.gif", 0) == 0) pending.push_back(name);
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_NE(pending[0].find(".partial"), std::string::npos) << pending[0];
     video[2] = 3;
     qv_machine_wait_retrace();
     host.finish();

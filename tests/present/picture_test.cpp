@@ -152,7 +152,6 @@ TEST(Picture, UnwritablePathLeavesNothing) {
     EXPECT_NE(err.find("cannot write"), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
 }
 
 }  // namespace

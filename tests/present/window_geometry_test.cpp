@@ -21,7 +21,7 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         {640, 480, 0, false, 2, 1280, 960},   {320, 200, 0, false, 4, 1280, 960},
         {320, 200, 0, true, 5, 1600, 1000},   {640, 400, 0, false, 2, 1280, 960},
         {1280, 1024, 0, false, 1, 1280, 1024}, {1600, 1200, 0, false, 1, 1600, 1200},  // never below 1
-        {320, 240, 3, false, 3, 960, 720},    {640, 480, 3, false, 3, 1920, 1440},     // a chosen scale holds
+        {320, 240, 3, false, 3, 960, 720},    {640, 480, 2, false, 2, 1280, 960},      // a chosen scale holds
         {320, 400, 0, false, 2, 640, 800},    {512, 384, 0, false, 2, 1024, 768},
     };
     for (const Case& c : cases) {
@@ -30,6 +30,40 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height;
         EXPECT_EQ(g.width, c.expectWidth) << c.width << "x" << c.height;
         EXPECT_EQ(g.height, c.expectHeight) << c.width << "x" << c.height;
+    }
+}
+
+// A chosen scale that would make the window larger than the desktop is cut
+// to the largest that fits, with one line that says so.
+TEST(WindowGeometry, AChosenScaleTooLargeForTheDesktopIsCut) {
+    struct Case {
+        uint16_t width, height;
+        unsigned scale;
+        uint32_t desktopWidth, desktopHeight;
+        unsigned expectScale;
+        const char* notice;  // empty: none
+    };
+    const Case cases[] = {
+        {1024, 768, 16, 1024, 768, 1,
+         "QUORVAN: QUORVAN_SCALE=16 makes a 16384 x 12288 window, larger than the 1024 x 768 desktop; using 1."},
+        {640, 480, 16, 1024, 768, 1,
+         "QUORVAN: QUORVAN_SCALE=16 makes a 10240 x 7680 window, larger than the 1024 x 768 desktop; using 1."},
+        {640, 480, 3, 1920, 1080, 2,
+         "QUORVAN: QUORVAN_SCALE=3 makes a 1920 x 1440 window, larger than the 1920 x 1080 desktop; using 2."},
+        {320, 200, 16, 1920, 1080, 4,
+         "QUORVAN: QUORVAN_SCALE=16 makes a 5120 x 3840 window, larger than the 1920 x 1080 desktop; using 4."},
+        {640, 480, 3, 1920, 1440, 3, ""},   // exactly the desktop
+        {640, 480, 0, 1920, 1440, 3, ""},   // the largest that fits
+        {1600, 1200, 1, 1024, 768, 1, ""},  // never below 1, and nothing to say
+        {1600, 1200, 2, 1024, 768, 1,
+         "QUORVAN: QUORVAN_SCALE=2 makes a 3200 x 2400 window, larger than the 1024 x 768 desktop; using 1."},
+    };
+    for (const Case& c : cases) {
+        std::string notice = "before";
+        WindowGeometry g = windowGeometry(c.width, c.height, {c.scale, false}, c.desktopWidth, c.desktopHeight, &notice);
+        EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height << " at " << c.scale;
+        EXPECT_EQ(g.width, uint32_t{c.width} * c.expectScale);
+        EXPECT_EQ(notice, c.notice);
     }
 }
 
@@ -47,7 +81,7 @@ TEST(WindowGeometry, FourToThreeShowsEveryLineOnceOrTwiceInOrder) {
     ASSERT_EQ(rows.size(), 200u);
     for (const auto& [line, count] : rows) EXPECT_TRUE(count == 1 || count == 2) << line;
     // At 5 across, every line is exactly 6 rows.
-    WindowGeometry five = windowGeometry(320, 200, {5, false}, 1920, 1080);
+    WindowGeometry five = windowGeometry(320, 200, {5, false}, 1920, 1200);
     for (uint32_t row = 0; row < five.height; ++row) EXPECT_EQ(pictureLineOfRow(five, row), row / 6);
 }
 

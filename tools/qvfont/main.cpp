@@ -86,8 +86,8 @@ int convert(const std::vector<std::string>& args) {
         std::vector<uint8_t> file;
         size_t fontsBefore = 0;
         if (append) {
-            file = qvfont::readExistingFile(output);
             try {
+                file = qvfont::readExistingFile(output);
                 fontsBefore = qvfont::parseFontFile(file).size();
             } catch (const qvfont::ConversionError& e) {
                 throw qvfont::ConversionError(output + ": cannot append to it: " + e.what());

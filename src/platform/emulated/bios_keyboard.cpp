@@ -127,13 +127,9 @@ constexpr uint8_t kRightCtrlHeld = 0x04;  // in byte 3
 constexpr uint8_t kRightAltHeld = 0x08;   // in byte 3
 constexpr uint8_t kEnhancedKeyboard = 0x10;
 
-// The type-ahead buffer: 16 words from 1Eh, as TextConsole::pushKey fills it.
-constexpr uint16_t kBufferFirst = kBdaKeyboardBuffer;
-constexpr uint16_t kBufferLast = kBdaKeyboardBuffer + 30;
 
 constexpr uint16_t kZeroFlag = 0x0040;
 
-uint16_t nextSlot(uint16_t slot) { return static_cast<uint16_t>(slot + 2 > kBufferLast ? kBufferFirst : slot + 2); }
 
 bool isLetter(uint16_t word) {
     uint8_t c = static_cast<uint8_t>(word);
@@ -189,8 +185,9 @@ uint16_t enhancedForm(uint16_t key) {
 
 BiosKeyboard::BiosKeyboard(PhysicalMemory& memory, TextConsole& console) : memory_(memory), console_(console) {
     uint8_t* bda = memory_.bda();
-    storeLe16(bda + kBdaBufferStart, kBufferFirst);
-    storeLe16(bda + kBdaBufferEnd, kBufferLast + 2);
+    const KeyboardBuffer buffer;
+    storeLe16(bda + kBdaBufferStart, buffer.start);
+    storeLe16(bda + kBdaBufferEnd, buffer.end);
     bda[kBdaShiftFlags] = kNumLock;
     bda[kBdaShiftFlags2] = 0;
     bda[kBdaAltKeypad] = 0;
@@ -351,26 +348,15 @@ uint16_t BiosKeyboard::greyKeyWord(uint8_t scan, uint8_t flags) {
     return static_cast<uint16_t>((base & 0xFF00) | 0xE0);
 }
 
-// A head or tail pointer outside the buffer (a program wrote over the BIOS
-// data area) empties the buffer instead of reading elsewhere.
-void BiosKeyboard::normaliseBuffer() {
-    uint8_t* bda = memory_.bda();
-    auto valid = [](uint16_t slot) { return slot >= kBufferFirst && slot <= kBufferLast && (slot & 1) == 0; };
-    if (!valid(loadLe16(bda + kBdaKeyboardHead)) || !valid(loadLe16(bda + kBdaKeyboardTail))) {
-        storeLe16(bda + kBdaKeyboardHead, kBufferFirst);
-        storeLe16(bda + kBdaKeyboardTail, kBufferFirst);
-    }
-}
-
 // Takes words from the buffer until one is readable by the function asked.
 bool BiosKeyboard::takeKey(bool enhanced, uint16_t& key) {
-    normaliseBuffer();
     uint8_t* bda = memory_.bda();
+    const KeyboardBuffer buffer = normalisedKeyboardBuffer(bda);
     for (;;) {
         uint16_t head = loadLe16(bda + kBdaKeyboardHead);
         if (head == loadLe16(bda + kBdaKeyboardTail)) return false;
         uint16_t word = loadLe16(bda + head);
-        storeLe16(bda + kBdaKeyboardHead, nextSlot(head));
+        storeLe16(bda + kBdaKeyboardHead, buffer.next(head));
         if (enhanced) {
             key = enhancedForm(word);
             return true;
@@ -384,8 +370,8 @@ bool BiosKeyboard::takeKey(bool enhanced, uint16_t& key) {
 
 // The same without taking, except that 01h drops what it cannot show.
 bool BiosKeyboard::peekKey(bool enhanced, uint16_t& key) {
-    normaliseBuffer();
     uint8_t* bda = memory_.bda();
+    const KeyboardBuffer buffer = normalisedKeyboardBuffer(bda);
     for (;;) {
         uint16_t head = loadLe16(bda + kBdaKeyboardHead);
         if (head == loadLe16(bda + kBdaKeyboardTail)) return false;
@@ -398,7 +384,7 @@ bool BiosKeyboard::peekKey(bool enhanced, uint16_t& key) {
             key = word;
             return true;
         }
-        storeLe16(bda + kBdaKeyboardHead, nextSlot(head));
+        storeLe16(bda + kBdaKeyboardHead, buffer.next(head));
     }
 }
 
@@ -428,9 +414,9 @@ void BiosKeyboard::interrupt16(RealModeCallRegs& regs, const WaitForInput& waitF
         }
         case 0x02: setAl(regs, bda[kBdaShiftFlags]); break;
         case 0x05: {
-            normaliseBuffer();
+            const KeyboardBuffer buffer = normalisedKeyboardBuffer(bda);
             uint16_t tail = loadLe16(bda + kBdaKeyboardTail);
-            bool full = nextSlot(tail) == loadLe16(bda + kBdaKeyboardHead);
+            bool full = buffer.next(tail) == loadLe16(bda + kBdaKeyboardHead);
             if (!full) console_.pushKey(cx(regs));
             setAl(regs, full ? 1 : 0);
             break;

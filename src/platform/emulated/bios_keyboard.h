@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/emulated/input_events.h"
+#include "platform/emulated/keyboard_buffer.h"
 #include "platform/emulated/physical_memory.h"
 #include "platform/emulated/text_console.h"
 #include "platform/firmware_blocks.h"
@@ -18,8 +19,6 @@ namespace quorvan::emulated {
 inline constexpr uint16_t kBdaShiftFlags = 0x17;     // 1: lock states, shifts held
 inline constexpr uint16_t kBdaShiftFlags2 = 0x18;    // 2: left keys and locks held
 inline constexpr uint16_t kBdaAltKeypad = 0x19;      // Alt + keypad digits so far
-inline constexpr uint16_t kBdaBufferStart = 0x80;
-inline constexpr uint16_t kBdaBufferEnd = 0x82;
 inline constexpr uint16_t kBdaKeyboardFlags3 = 0x96; // 3: right keys held, enhanced keyboard
 inline constexpr uint16_t kBdaKeyboardLeds = 0x97;
 
@@ -70,7 +69,6 @@ private:
     void ctrlBreak();
     bool takeKey(bool enhanced, uint16_t& key);
     bool peekKey(bool enhanced, uint16_t& key);
-    void normaliseBuffer();
 
     PhysicalMemory& memory_;
     TextConsole& console_;

@@ -11,9 +11,10 @@ namespace quorvan::emulated {
 
 class EmulatedPc;
 
-// Interrupt `vector`: the real-mode handlers (10h, 16h, 33h) with ES and DS
-// as real-mode segments, the protected-mode ones (31h DPMI) as they are.
-// False, the registers unchanged, for a vector without a handler.
+// Interrupt `vector`, to the handler the machine's vector table holds: a
+// real-mode one (the BIOS, the mouse driver) with ES and DS as real-mode
+// segments, a protected-mode one (DPMI) with them as they are. False, the
+// registers unchanged, for a vector without a handler.
 bool clientInterrupt(EmulatedPc& pc, int vector, ClientRegs& regs);
 
 // IN and OUT of one byte; FFh from a port without a device.

@@ -67,9 +67,9 @@ public:
     const IoPorts& ports() const { return ports_; }
     const InterruptVectors& vectors() const { return vectors_; }
 
-    // A real-mode interrupt as a program issues it: 10h video BIOS, 16h
-    // keyboard (a read with an empty buffer waits through the observer), 33h
-    // mouse driver. False, with nothing changed, for a vector without a
+    // A real-mode interrupt as a program issues it, to the handler the vector
+    // table holds (a keyboard read with an empty buffer waits through the
+    // observer). False, with nothing changed, for a vector without a
     // real-mode handler.
     bool realModeInterrupt(uint8_t vector, RealModeCallRegs& regs);
     // Whether the machine has a device at `port` (reads of any other port

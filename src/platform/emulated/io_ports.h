@@ -5,8 +5,8 @@
 // A port without a handler reads FFh and drops writes, as a bus where nothing
 // answers does; a port with only a read handler drops writes too.
 //
-// Dispatch is two loads and a call: a flat 64K table of one-byte slots picks
-// the port's handler record.
+// Dispatch is a look-up and a call: a flat 64K table of one-byte slots picks
+// the port's handler record, so IN and OUT cost what a switch did.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "platform/emulated/machine_config.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,10 @@ std::optional<uint64_t> parseNumber(const char* text) {
         base = 16;
         digits = text + 2;
     }
-    if (!*digits || *digits == '-' || *digits == '+' || *digits == ' ') return std::nullopt;
+    // strtoull would skip white space and take a sign: the text starts
+    // with a digit.
+    const auto first = static_cast<unsigned char>(*digits);
+    if (base == 16 ? !std::isxdigit(first) : !std::isdigit(first)) return std::nullopt;
     errno = 0;
     char* end = nullptr;
     unsigned long long value = std::strtoull(digits, &end, base);

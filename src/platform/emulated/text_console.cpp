@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/little_endian.h"
+#include "platform/emulated/keyboard_buffer.h"
 
 namespace quorvan::emulated {
 
@@ -80,8 +81,9 @@ void TextConsole::pressCtrlBreak() {
 
 void TextConsole::pushKey(uint16_t word) {
     uint8_t* bda = memory_.bda();
+    const KeyboardBuffer buffer = normalisedKeyboardBuffer(bda);
     uint16_t tail = loadLe16(bda + kBdaKeyboardTail);
-    uint16_t next = static_cast<uint16_t>(tail + 2 > kBdaKeyboardBuffer + 30 ? kBdaKeyboardBuffer : tail + 2);
+    uint16_t next = buffer.next(tail);
     if (next == loadLe16(bda + kBdaKeyboardHead)) return;  // buffer full
     storeLe16(bda + tail, word);
     storeLe16(bda + kBdaKeyboardTail, next);

@@ -22,6 +22,7 @@
 // mode starts with its own scan-line length, start 0 and window 0.
 #include <cstring>
 
+#include "platform/emulated/state_fields.h"
 #include "platform/emulated/vbe_registers.h"
 #include "platform/emulated/video_bios.h"
 
@@ -41,25 +42,71 @@ constexpr uint32_t kHeaderSize = 8;
 constexpr uint32_t kSectionSize[4] = {64, 64, 784, 64};
 constexpr uint8_t kLayout = 1;
 
-// Hardware section.
-constexpr uint32_t kCrtcIndex = 0, kCrtcRegisters = 1;
-constexpr uint32_t kAttributeIndex = 26, kAttributeFlipFlop = 27, kAttributeRegisters = 28;
-constexpr uint32_t kDisplayKind = 49, kBiosMode = 50, kVbeMode = 51;
-static_assert(kCrtcRegisters + VgaCrtc::kRegisterCount <= kAttributeIndex);
-static_assert(kAttributeRegisters + VgaAttributeController::kRegisterCount <= kDisplayKind);
+// Each section's fields: where in the section, where in the machine.
 
-// BIOS data section: the video fields of the BIOS data area.
-constexpr uint16_t kBdaFirst = kBdaVideoMode, kBdaFirstCount = kBdaCgaPalette - kBdaVideoMode + 1;
-constexpr uint16_t kBdaSecond = kBdaRows, kBdaSecondCount = kBdaDisplayCombination - kBdaRows + 1;
-static_assert(kBdaFirstCount + kBdaSecondCount <= 64);
+// Hardware: the CRT and attribute controllers and the mode they show.
+struct HardwareSection {
+    VgaCrtc::State crtc;
+    VgaAttributeController::State attribute;
+    uint8_t kind;  // kindCode()
+    uint8_t biosMode;
+    uint16_t vbeMode;
+};
+constexpr StateField<HardwareSection> kHardwareFields[] = {
+    field<&HardwareSection::crtc, &VgaCrtc::State::index>(0),
+    field<&HardwareSection::crtc, &VgaCrtc::State::regs>(1),
+    field<&HardwareSection::attribute, &VgaAttributeController::State::index>(26),
+    field<&HardwareSection::attribute, &VgaAttributeController::State::expectingData>(27),
+    field<&HardwareSection::attribute, &VgaAttributeController::State::regs>(28),
+    field<&HardwareSection::kind>(49),
+    field<&HardwareSection::biosMode>(50),
+    field<&HardwareSection::vbeMode>(51),
+};
 
-// DAC section.
-constexpr uint32_t kDacWidth = 0, kDacMask = 1, kDacWriteIndex = 2, kDacReadIndex = 3, kDacWriteComponent = 4,
-                   kDacReadComponent = 5, kDacLatch = 6, kDacReadMode = 9, kDacEntries = 16;
-static_assert(kDacEntries + 768 <= 784);
+// BIOS data: the video fields of the BIOS data area. The buffer may lie over
+// the area itself, so the fields go through a copy: a save stores them as
+// they were at the call and a restore sets them as the buffer held them.
+struct BiosDataArea {
+    uint8_t* bytes;
+};
+template <uint16_t From, uint16_t To>
+constexpr StateField<BiosDataArea> biosData(uint16_t offset) {
+    return {offset, To - From + 1, FieldCoding::Bytes, 0xFF, [](BiosDataArea& b) -> void* { return b.bytes + From; }};
+}
+constexpr StateField<BiosDataArea> kBiosDataFields[] = {
+    biosData<kBdaVideoMode, kBdaCgaPalette>(0),
+    biosData<kBdaRows, kBdaDisplayCombination>(kBdaCgaPalette - kBdaVideoMode + 1),
+};
 
-// SuperVGA section.
-constexpr uint32_t kSvgaMode = 0, kSvgaBytesPerLine = 2, kSvgaStartX = 6, kSvgaStartY = 10, kSvgaBank = 14;
+// DAC: the state machines, the width (6 or 8) and the entries.
+constexpr StateField<VgaDac::State> kDacFields[] = {
+    field<&VgaDac::State::width>(0),
+    field<&VgaDac::State::pixelMask>(1),
+    field<&VgaDac::State::writeIndex>(2),
+    field<&VgaDac::State::readIndex>(3),
+    field<&VgaDac::State::writeComponent>(4, 2),
+    field<&VgaDac::State::readComponent>(5, 2),
+    field<&VgaDac::State::latch>(6),
+    field<&VgaDac::State::readMode>(9, 1),
+    field<&VgaDac::State::entries>(16),
+};
+
+// SuperVGA: the VBE mode's scan-line length, display start and window.
+struct SuperVgaSection {
+    uint16_t mode;  // 0: saved in a BIOS mode
+    uint32_t bytesPerLine, startX, startY;
+    uint16_t bank;
+};
+constexpr StateField<SuperVgaSection> kSuperVgaFields[] = {
+    field<&SuperVgaSection::mode>(0),
+    field<&SuperVgaSection::bytesPerLine>(2),
+    field<&SuperVgaSection::startX>(6),
+    field<&SuperVgaSection::startY>(10),
+    field<&SuperVgaSection::bank>(14),
+};
+
+static_assert(fieldsFit(kHardwareFields, kSectionSize[0]) && fieldsFit(kBiosDataFields, kSectionSize[1]) &&
+              fieldsFit(kDacFields, kSectionSize[2]) && fieldsFit(kSuperVgaFields, kSectionSize[3]));
 
 uint32_t bufferSize(uint16_t states) {
     uint32_t size = kHeaderSize;
@@ -107,163 +154,120 @@ void VideoBios::saveRestoreState(RealModeCallRegs& regs) {
         setBx(regs, blocksFor(states));
         return;
     }
-    if (sub != 0x01 && sub != 0x02) {
-        setAx(regs, kFailed);
-        return;
-    }
     uint8_t* buffer = realModeAddress(regs.es, bx(regs), uint32_t{blocksFor(states)} * 64);
-    if (!buffer) {
+    if ((sub != 0x01 && sub != 0x02) || !buffer) {
         setAx(regs, kFailed);
         return;
     }
-
     if (sub == 0x01) {
-        std::memset(buffer, 0, bufferSize(states));
-        std::memcpy(buffer, "QVST", 4);
-        storeLe16(buffer + 4, states);
-        buffer[6] = kLayout;
-        Sections at = sectionsOf(states);
-        if (states & kHardwareState) {
-            uint8_t* s = buffer + at.offset[0];
-            VgaCrtc::State crtc = crtc_.state();
-            s[kCrtcIndex] = crtc.index;
-            std::memcpy(s + kCrtcRegisters, crtc.regs.data(), crtc.regs.size());
-            VgaAttributeController::State attribute = attribute_.state();
-            s[kAttributeIndex] = attribute.index;
-            s[kAttributeFlipFlop] = attribute.expectingData ? 1 : 0;
-            std::memcpy(s + kAttributeRegisters, attribute.regs.data(), attribute.regs.size());
-            s[kDisplayKind] = kindCode(display_.kind);
-            s[kBiosMode] = display_.biosMode;
-            storeLe16(s + kVbeMode, display_.vbeMode);
-        }
-        if (states & kBiosDataState) {
-            uint8_t* s = buffer + at.offset[1];
-            std::memcpy(s, memory_.bda() + kBdaFirst, kBdaFirstCount);
-            std::memcpy(s + kBdaFirstCount, memory_.bda() + kBdaSecond, kBdaSecondCount);
-        }
-        if (states & kDacState) {
-            uint8_t* s = buffer + at.offset[2];
-            VgaDac::State dac = dac_.state();
-            s[kDacWidth] = dac.width;
-            s[kDacMask] = dac.pixelMask;
-            s[kDacWriteIndex] = dac.writeIndex;
-            s[kDacReadIndex] = dac.readIndex;
-            s[kDacWriteComponent] = dac.writeComponent;
-            s[kDacReadComponent] = dac.readComponent;
-            std::memcpy(s + kDacLatch, dac.latch, 3);
-            s[kDacReadMode] = dac.readMode ? 1 : 0;
-            for (unsigned i = 0; i < 256; ++i) {
-                s[kDacEntries + i * 3] = dac.entries[i].red;
-                s[kDacEntries + i * 3 + 1] = dac.entries[i].green;
-                s[kDacEntries + i * 3 + 2] = dac.entries[i].blue;
-            }
-        }
-        if (states & kSuperVgaState) {
-            uint8_t* s = buffer + at.offset[3];
-            storeLe16(s + kSvgaMode, display_.kind == DisplayKind::Vbe ? display_.vbeMode : 0);
-            storeLe32(s + kSvgaBytesPerLine, display_.bytesPerLine);
-            storeLe32(s + kSvgaStartX, display_.startX);
-            storeLe32(s + kSvgaStartY, display_.startY);
-            // Only a banked mode has a window position; a linear one keeps
-            // none from the banked mode before it.
-            storeLe16(s + kSvgaBank, static_cast<uint16_t>(window_.enabled() ? window_.bank() : 0));
-        }
+        saveState(states, buffer);
         setAx(regs, kOk);
         return;
     }
+    // The sections saved must lie inside the buffer too.
+    auto room = [&](uint16_t saved) { return realModeAddress(regs.es, bx(regs), bufferSize(saved)) != nullptr; };
+    setAx(regs, restoreState(states, buffer, room) ? kOk : kFailed);
+}
 
-    // Restore: check everything, then change everything.
-    auto fail = [&] { setAx(regs, kFailed); };
-    if (std::memcmp(buffer, "QVST", 4) != 0 || buffer[6] != kLayout) return fail();
+void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
+    uint8_t biosData[256];
+    std::memcpy(biosData, memory_.bda(), sizeof biosData);
+    std::memset(buffer, 0, bufferSize(states));
+    std::memcpy(buffer, "QVST", 4);
+    storeLe16(buffer + 4, states);
+    buffer[6] = kLayout;
+    Sections at = sectionsOf(states);
+    if (states & kHardwareState) {
+        HardwareSection hardware{crtc_.state(), attribute_.state(), kindCode(display_.kind), display_.biosMode,
+                                 display_.vbeMode};
+        saveFields(kHardwareFields, hardware, buffer + at.offset[0]);
+    }
+    if (states & kBiosDataState) {
+        BiosDataArea bda{biosData};
+        saveFields(kBiosDataFields, bda, buffer + at.offset[1]);
+    }
+    if (states & kDacState) {
+        VgaDac::State dac = dac_.state();
+        saveFields(kDacFields, dac, buffer + at.offset[2]);
+    }
+    if (states & kSuperVgaState) {
+        // Only a banked mode has a window position; a linear one keeps none
+        // from the banked mode before it.
+        SuperVgaSection svga{static_cast<uint16_t>(display_.kind == DisplayKind::Vbe ? display_.vbeMode : 0),
+                             display_.bytesPerLine, display_.startX, display_.startY,
+                             static_cast<uint16_t>(window_.enabled() ? window_.bank() : 0)};
+        saveFields(kSuperVgaFields, svga, buffer + at.offset[3]);
+    }
+}
+
+// Checks everything, then changes everything.
+bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::function<bool(uint16_t)>& room) {
+    if (std::memcmp(buffer, "QVST", 4) != 0 || buffer[6] != kLayout) return false;
     uint16_t saved = loadLe16(buffer + 4);
-    if ((saved & ~kAllStates) || (states & ~saved)) return fail();
-    // The saved sections must lie inside the buffer too.
-    if (!realModeAddress(regs.es, bx(regs), bufferSize(saved))) return fail();
+    if ((saved & ~kAllStates) || (states & ~saved) || !room(saved)) return false;
     Sections at = sectionsOf(saved);
 
     DisplayState target = display_;
-    const uint8_t* hardware = states & kHardwareState ? buffer + at.offset[0] : nullptr;
-    if (hardware) {
+    HardwareSection hardware{};
+    const bool withHardware = (states & kHardwareState) != 0;
+    if (withHardware) {
+        loadFields(kHardwareFields, buffer + at.offset[0], hardware);
         DisplayState shown;
-        uint8_t kind = hardware[kDisplayKind];
-        uint16_t vbeMode = loadLe16(hardware + kVbeMode);
-        if (kind == kindCode(DisplayKind::Vbe)) {
-            const VbeModeSpec* spec = findVbeMode(vbeMode & 0x1FF);
-            bool linear = (vbeMode & kVbeLinearFrameBuffer) != 0;
-            if (!spec || !modeFits(*spec) || (vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20)) return fail();
-            shown = displayFor(*spec, vbeMode);
+        if (hardware.kind == kindCode(DisplayKind::Vbe)) {
+            const VbeModeSpec* spec = findVbeMode(hardware.vbeMode & 0x1FF);
+            bool linear = (hardware.vbeMode & kVbeLinearFrameBuffer) != 0;
+            if (!spec || !modeFits(*spec) || (hardware.vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20)) {
+                return false;
+            }
+            shown = displayFor(*spec, hardware.vbeMode);
         } else {
-            const BiosModeSpec* spec = findBiosMode(hardware[kBiosMode]);
-            if (!spec || kindCode(spec->kind) != kind) return fail();
+            const BiosModeSpec* spec = findBiosMode(hardware.biosMode);
+            if (!spec || kindCode(spec->kind) != hardware.kind) return false;
             shown = displayFor(*spec);
         }
         if (shown.kind != display_.kind || shown.biosMode != display_.biosMode || shown.vbeMode != display_.vbeMode) {
             target = shown;
         }
     }
-    const uint8_t* svga = states & kSuperVgaState ? buffer + at.offset[3] : nullptr;
-    uint32_t bank = 0;
+    SuperVgaSection svga{};
+    bool withSvga = (states & kSuperVgaState) != 0;
+    if (withSvga) loadFields(kSuperVgaFields, buffer + at.offset[3], svga);
     // Saved in a BIOS mode, the SuperVGA state is empty: restoring it to a
     // BIOS mode does nothing.
-    if (svga && loadLe16(svga + kSvgaMode) == 0 && target.kind != DisplayKind::Vbe) svga = nullptr;
-    if (svga) {
-        uint16_t mode = loadLe16(svga + kSvgaMode);
-        if (target.kind != DisplayKind::Vbe || (mode & 0x1FF) != (target.vbeMode & 0x1FF)) return fail();
-        uint32_t bytesPerLine = loadLe32(svga + kSvgaBytesPerLine);
-        uint32_t startX = loadLe32(svga + kSvgaStartX);
-        uint32_t startY = loadLe32(svga + kSvgaStartY);
-        bank = loadLe16(svga + kSvgaBank);
-        bool lengthOk = bytesPerLine >= target.width && bytesPerLine <= maxBytesPerLine(target.height) &&
-                        (bytesPerLine % 8 == 0 || bytesPerLine == target.width);
-        if (!lengthOk || startX > 0xFFFF || startY > 0xFFFF) return fail();
-        uint64_t start = uint64_t{startY} * bytesPerLine + startX;
-        uint64_t end = start + uint64_t{target.height - 1u} * bytesPerLine + target.width;
+    if (withSvga && svga.mode == 0 && target.kind != DisplayKind::Vbe) withSvga = false;
+    if (withSvga) {
+        if (target.kind != DisplayKind::Vbe || (svga.mode & 0x1FF) != (target.vbeMode & 0x1FF)) return false;
+        bool lengthOk = svga.bytesPerLine >= target.width && svga.bytesPerLine <= maxBytesPerLine(target.height) &&
+                        (svga.bytesPerLine % 8 == 0 || svga.bytesPerLine == target.width);
+        if (!lengthOk || svga.startX > 0xFFFF || svga.startY > 0xFFFF) return false;
+        uint64_t start = uint64_t{svga.startY} * svga.bytesPerLine + svga.startX;
+        uint64_t end = start + uint64_t{target.height - 1u} * svga.bytesPerLine + target.width;
         bool linear = (target.vbeMode & kVbeLinearFrameBuffer) != 0;
-        if (end > memory_.video.size() || bank >= window_.bankCount() || (linear && bank != 0)) return fail();
-        target.bytesPerLine = bytesPerLine;
-        target.startX = startX;
-        target.startY = startY;
+        if (end > memory_.video.size() || svga.bank >= window_.bankCount() || (linear && svga.bank != 0)) return false;
+        target.bytesPerLine = svga.bytesPerLine;
+        target.startX = svga.startX;
+        target.startY = svga.startY;
     }
-    const uint8_t* dac = states & kDacState ? buffer + at.offset[2] : nullptr;
-    if (dac && ((dac[kDacWidth] != 6 && dac[kDacWidth] != 8) || dac[kDacWriteComponent] > 2 ||
-                dac[kDacReadComponent] > 2 || dac[kDacReadMode] > 1)) {
-        return fail();
+    uint8_t biosData[kSectionSize[1]];
+    if (states & kBiosDataState) std::memcpy(biosData, buffer + at.offset[1], sizeof biosData);
+    VgaDac::State dac{};
+    const bool withDac = (states & kDacState) != 0;
+    if (withDac && (!loadFields(kDacFields, buffer + at.offset[2], dac) || (dac.width != 6 && dac.width != 8))) {
+        return false;
     }
 
-    if (hardware) {
-        VgaCrtc::State crtc;
-        crtc.index = hardware[kCrtcIndex];
-        std::memcpy(crtc.regs.data(), hardware + kCrtcRegisters, crtc.regs.size());
-        crtc_.restore(crtc);
-        VgaAttributeController::State attribute;
-        attribute.index = hardware[kAttributeIndex];
-        attribute.expectingData = hardware[kAttributeFlipFlop] != 0;
-        std::memcpy(attribute.regs.data(), hardware + kAttributeRegisters, attribute.regs.size());
-        attribute_.restore(attribute);
+    if (withHardware) {
+        crtc_.restore(hardware.crtc);
+        attribute_.restore(hardware.attribute);
     }
     showDisplay(target);
-    if (svga && window_.enabled()) window_.select(bank);
-    if (dac) {
-        VgaDac::State state;
-        state.width = dac[kDacWidth];
-        state.pixelMask = dac[kDacMask];
-        state.writeIndex = dac[kDacWriteIndex];
-        state.readIndex = dac[kDacReadIndex];
-        state.writeComponent = dac[kDacWriteComponent];
-        state.readComponent = dac[kDacReadComponent];
-        std::memcpy(state.latch, dac + kDacLatch, 3);
-        state.readMode = dac[kDacReadMode] != 0;
-        for (unsigned i = 0; i < 256; ++i) {
-            state.entries[i] = {dac[kDacEntries + i * 3], dac[kDacEntries + i * 3 + 1], dac[kDacEntries + i * 3 + 2]};
-        }
-        dac_.restore(state);
-    }
+    if (withSvga && window_.enabled()) window_.select(svga.bank);
+    if (withDac) dac_.restore(dac);
     if (states & kBiosDataState) {
-        const uint8_t* s = buffer + at.offset[1];
-        std::memcpy(memory_.bda() + kBdaFirst, s, kBdaFirstCount);
-        std::memcpy(memory_.bda() + kBdaSecond, s + kBdaFirstCount, kBdaSecondCount);
+        BiosDataArea bda{memory_.bda()};
+        loadFields(kBiosDataFields, biosData, bda);
     }
-    setAx(regs, kOk);
+    return true;
 }
 
 }  // namespace quorvan::emulated

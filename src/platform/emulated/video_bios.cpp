@@ -2,6 +2,7 @@
 #include "platform/emulated/video_bios.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/emulated/vbe_registers.h"
@@ -87,28 +88,48 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
     }
 }
 
-void VideoBios::vbeFunction(RealModeCallRegs& regs) {
-    switch (al(regs)) {
-        case 0x00: controllerInfo(regs); break;
-        case 0x01: modeInfo(regs); break;
-        case 0x02: setVbeMode(regs); break;
-        case 0x03:
-            setAx(regs, kOk);
-            setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
-            break;
-        case 0x04: saveRestoreState(regs); break;
-        case 0x05: windowControl(regs); break;
-        case 0x06: scanLineLength(regs); break;
-        case 0x07: displayStart(regs); break;
-        case 0x08: dacPaletteFormat(regs); break;
-        case 0x09:
-            if (vbeVersion_ >= kVersion20) paletteData(regs);
-            break;
-        case 0x0A:
-            if (vbeVersion_ >= kVersion20) protectedModeInterface(regs);
-            break;
-        default: break;  // not offered: AX comes back unchanged
+struct VideoBios::Functions {
+    template <void (VideoBios::*Handler)(RealModeCallRegs&)>
+    static void call(VideoBios& bios, RealModeCallRegs& regs) {
+        (bios.*Handler)(regs);
     }
+
+    static constexpr VbeFunction kTable[] = {
+        {0x00, kVersion12, &call<&VideoBios::controllerInfo>, "controller information"},
+        {0x01, kVersion12, &call<&VideoBios::modeInfo>, "mode information"},
+        {0x02, kVersion12, &call<&VideoBios::setVbeMode>, "set mode"},
+        {0x03, kVersion12, &call<&VideoBios::currentVbeMode>, "current mode"},
+        {0x04, kVersion12, &call<&VideoBios::saveRestoreState>, "save or restore state"},
+        {0x05, kVersion12, &call<&VideoBios::windowControl>, "window control"},
+        {0x06, kVersion12, &call<&VideoBios::scanLineLength>, "scan-line length"},
+        {0x07, kVersion12, &call<&VideoBios::displayStart>, "display start"},
+        {0x08, kVersion12, &call<&VideoBios::dacPaletteFormat>, "DAC palette format"},
+        {0x09, kVersion20, &call<&VideoBios::paletteData>, "palette data"},
+        {0x0A, kVersion20, &call<&VideoBios::protectedModeInterface>, "protected-mode interface"},
+    };
+
+    // Each function's place in the table, by AL; FFh: none.
+    static constexpr std::array<uint8_t, 256> kIndex = [] {
+        std::array<uint8_t, 256> index{};
+        index.fill(0xFF);
+        for (size_t i = 0; i < std::size(kTable); ++i) index[kTable[i].number] = static_cast<uint8_t>(i);
+        return index;
+    }();
+};
+
+std::span<const VbeFunction> VideoBios::vbeFunctions() { return Functions::kTable; }
+
+void VideoBios::vbeFunction(RealModeCallRegs& regs) {
+    uint8_t at = Functions::kIndex[al(regs)];
+    if (at == 0xFF) return;  // not offered: AX comes back unchanged
+    const VbeFunction& function = Functions::kTable[at];
+    if (vbeVersion_ >= function.since) function.handler(*this, regs);
+}
+
+// 4F03h: the current mode in BX, the VBE mode with its bits 14 and 15 as set.
+void VideoBios::currentVbeMode(RealModeCallRegs& regs) {
+    setAx(regs, kOk);
+    setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
 }
 
 // ---- mode sets --------------------------------------------------------------

@@ -5,8 +5,10 @@
 // mode. A function the version does not define comes back with AX unchanged
 // (AL is not 4Fh); a subfunction it does not define fails with 014Fh.
 //
-//   VBE 1.2: 4F00h-4F08h.  VBE 2.0: also 4F09h, 4F0Ah, 4F06h BL 02h/03h and
-//   4F07h BL 80h.  VBE 3.0: also 4F07h BL 02h-06h and 82h/83h.
+// The functions, and the version that first offers each, are one table
+// (VideoBios::vbeFunctions(), in video_bios.cpp) that the dispatch, the tests
+// and the fuzzer read. Subfunctions of later versions: VBE 2.0 4F06h BL
+// 02h/03h and 4F07h BL 80h; VBE 3.0 4F07h BL 02h-06h and 82h/83h.
 //
 // The functions are kept in files by group: video_bios.cpp (dispatch, BIOS
 // modes, 4F00h-4F03h), vbe_display_control.cpp (4F06h, 4F07h),
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "platform/emulated/bank_window.h"
 #include "platform/emulated/physical_memory.h"
@@ -51,6 +54,17 @@ inline constexpr uint16_t kRomModeList = 0x0200;
 // call does what 4F05h does (AX destroyed, no status).
 inline constexpr uint16_t kRomWindowFunction = 0x0300;
 
+class VideoBios;
+
+// A VBE function: 4F00h + `number` in AX, offered from VBE version `since`
+// (BCD) on; a firmware of an earlier version returns AX unchanged.
+struct VbeFunction {
+    uint8_t number;
+    uint16_t since;
+    void (*handler)(VideoBios& bios, RealModeCallRegs& regs);
+    const char* name;
+};
+
 class VideoBios {
 public:
     VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, VgaAttributeController& attribute,
@@ -66,6 +80,10 @@ public:
 
     const DisplayState& display() const { return display_; }
     uint16_t vbeVersion() const { return vbeVersion_; }
+
+    // Every VBE function of the firmware, by number; a new function is one
+    // line of this table.
+    static std::span<const VbeFunction> vbeFunctions();
 
     // Told before and after every mode set (true before, false after).
     void setModeSetListener(std::function<void(bool before)> listener) { onModeSet_ = std::move(listener); }
@@ -86,11 +104,15 @@ public:
     const BankWindow& bankWindow() const { return window_; }
 
 private:
+    // The table of vbeFunctions() and its index by number (video_bios.cpp).
+    struct Functions;
+
     // Dispatch and the functions, by group.
     void vbeFunction(RealModeCallRegs& regs);
     void controllerInfo(RealModeCallRegs& regs);                 // 4F00h
     void modeInfo(RealModeCallRegs& regs);                       // 4F01h
     void setVbeMode(RealModeCallRegs& regs);                     // 4F02h
+    void currentVbeMode(RealModeCallRegs& regs);                 // 4F03h
     void saveRestoreState(RealModeCallRegs& regs);               // 4F04h
     void windowControl(RealModeCallRegs& regs);                  // 4F05h
     void scanLineLength(RealModeCallRegs& regs);                 // 4F06h
@@ -109,6 +131,10 @@ private:
     static DisplayState displayFor(const VbeModeSpec& spec, uint16_t flags);
     // Shows `display` without touching memory or colours (state restore).
     void showDisplay(const DisplayState& display);
+    // 4F04h save into and restore from a state buffer; `room` tells whether
+    // the buffer holds the sections of the states it names.
+    void saveState(uint16_t states, uint8_t* buffer);
+    bool restoreState(uint16_t states, const uint8_t* buffer, const std::function<bool(uint16_t)>& room);
 
     bool isLinear() const { return display_.kind == DisplayKind::Vbe && (display_.vbeMode & kVbeLinearFrameBuffer); }
     bool modeFits(const VbeModeSpec& mode) const;
