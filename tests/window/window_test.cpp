@@ -397,7 +397,9 @@ TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
                 break;
         }
         EXPECT_EQ(client->wait(kPatience), c.exitCode) << client->errors();
-        if (std::string(c.end) == "fatal") EXPECT_NE(client->output().find("Error loading font! File not found!"), std::string::npos);
+        if (std::string(c.end) == "fatal") {
+            EXPECT_NE(client->output().find("Error loading font! File not found!"), std::string::npos);
+        }
     }
 }
 
