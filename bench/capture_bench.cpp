@@ -33,6 +33,7 @@
 #include "present/gif_recorder.h"
 #include "present/gif_stream.h"
 #include "present/png_writer.h"
+#include "quorvan/machine.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void runGifStream(benchmark::State& st, bool newPixels) {
     BenchFolder folder;
     present::GifStream stream;
     std::string error;
-    if (!stream.open(folder.file("frames.gif"), error)) st.SkipWithError(error.c_str());
+    if (!stream.open(folder.file("frames.gif"), true, error)) st.SkipWithError(error.c_str());
     present::RecordedFrame frame;
     uint64_t n = 0;
     for (auto _ : st) {
@@ -193,7 +194,7 @@ void BM_GifRecordWholeFrame(benchmark::State& st) {
     emulated::Snapshot b = sceneSnapshot(int(st.range(0)), int(st.range(1)), 2);
     BenchFolder folder;
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), {}, error);
     if (!recorder) st.SkipWithError(error.c_str());
     uint64_t n = 0;
     for (auto _ : st) {
@@ -212,7 +213,7 @@ void BM_GifRecordSpriteFrame(benchmark::State& st) {
     const emulated::Snapshot background = s;
     BenchFolder folder;
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(folder.file("run.gif"), {}, error);
     if (!recorder) st.SkipWithError(error.c_str());
     uint64_t n = 0;
     for (auto _ : st) {
@@ -349,5 +350,31 @@ void BM_GifImageGiflib(benchmark::State& st) {
     });
 }
 BENCHMARK(BM_GifImageGiflib)->Apply(gifImageArgs)->Unit(benchmark::kMillisecond);
+
+// The monitor picture for a program's own window: qv_machine_picture_xrgb
+// into rows at a texture's pitch, beside a memcpy of the same bytes, the
+// floor for any conversion.
+void BM_PictureXrgb(benchmark::State& st) {
+    sceneSnapshot(int(st.range(0)), int(st.range(1)));
+    const size_t pitch = size_t(st.range(0)) * 4;
+    std::vector<uint32_t> out(pitch / 4 * size_t(st.range(1)));
+    for (auto _ : st) {
+        if (!qv_machine_picture_xrgb(out.data(), pitch, nullptr, nullptr)) st.SkipWithError("refused");
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(out.size() * 4));
+}
+BENCHMARK(BM_PictureXrgb)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureXrgbMemcpy(benchmark::State& st) {
+    const size_t bytes = size_t(st.range(0)) * 4 * size_t(st.range(1));
+    std::vector<uint32_t> from(bytes / 4, 0x00123456), to(bytes / 4);
+    for (auto _ : st) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_PictureXrgbMemcpy)->Apply(bench::frameArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

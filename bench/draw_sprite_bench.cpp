@@ -6,12 +6,15 @@
 //   quarter by the clip rectangle: PUTSPR beside SDL2's colour-keyed blit of
 //   the same sprite (clipped by SDL's clip rectangle) and beside the memcpy.
 // - The portable row loop over the same rows.
+// - PUTSPR's body without the entry point's check of the calling thread,
+//   beside PUTSPR itself: what that check costs.
 // Positions walk over the frame so that alignments vary and the sprite stays
 // inside the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "draw/sprite_drawing.h"
 #include "draw/sprite_rows.h"
 #include "draw_bench_machine.h"
 
@@ -143,6 +146,20 @@ void SpriteRowsPortable(benchmark::State& st) {
     setBytes(st, int64_t{s.n} * s.n);
 }
 
+// What PUTSPR does after its entry check, for squares.
+void SpriteWithoutEntryCheck(benchmark::State& st) {
+    const Square s = square(st);
+    std::span<uint8_t> frame = startFrame(kFrameWidth, kFrameHeight);
+    std::vector<uint8_t> sprite = randomBlock(int16_t(s.n), int16_t(s.n), 50);
+    Walk walk{kFrameWidth, kFrameHeight, s.n, s.n};
+    for (auto _ : st) {
+        draw::drawSprite(int16_t(walk.x), int16_t(walk.y), sprite.data(), draw::currentClip());
+        walk.next();
+    }
+    benchmark::DoNotOptimize(frame.data());
+    setBytes(st, int64_t{s.n} * s.n);
+}
+
 void everyWidth(benchmark::internal::Benchmark* b) {
     for (int n = 1; n <= 300; ++n) b->Arg(n);
 }
@@ -157,6 +174,7 @@ BENCHMARK(RowMemcpyWidth)->Apply(everyWidth);
 BENCHMARK(PutSpriteSquare)->Apply(squares);
 BENCHMARK(SdlColourKeySquare)->Apply(squares);
 BENCHMARK(RowMemcpySquare)->Apply(squares);
+BENCHMARK(SpriteWithoutEntryCheck)->Args({8, 0})->Args({16, 0});
 BENCHMARK(SpriteRowsPortable)->Args({32, 0})->Args({256, 0});
 
 }  // namespace

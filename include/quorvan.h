@@ -35,7 +35,12 @@
  *   `width`, which is the first pixel of the next line.
  * - Fatal conditions (no VBE, a font file missing, ten fonts already) print
  *   their message on the console, that is standard output, as on DOS, and end
- *   the program with exit code 0.
+ *   the program with exit code 1 (203 for no heap memory, 255 for Ctrl-Break).
+ *   A fatal font error also names the file on standard error.
+ * - Silent mistakes (drawing before CREATEVSEG, a mode the firmware refuses,
+ *   GETMODEINFO of a mode that is not set, a cursor larger than its save
+ *   area) get one hint line on standard error each; QUORVAN_HINTS=0 turns
+ *   them off. Nothing else changes.
  * - LOADFONT opens names of at most 53 characters: load from the font's folder.
  * - The cursor is drawn into video memory: hide it before drawing where it is.
  *
@@ -45,6 +50,17 @@
  * from a string literal). Booleans are bytes, 0 false. The library never
  * touches memory outside the selector it draws into: pixels that fall outside
  * it are dropped.
+ *
+ * Threads: the library and its emulated PC belong to the thread that started
+ * them, the one that loaded the library.
+ * Every entry point here must be called on that thread; a call from any other
+ * thread ends the program at once, with one line on standard error naming
+ * the call and exit code 70, before it touches anything. The calls that
+ * quorvan/machine.h marks "any thread" (recording, screenshots, input, the
+ * window) may come from elsewhere. qv_module_name, qv_module_description and
+ * the export lookups below touch no state and are safe anywhere. After the
+ * library's unload handler has run (static destructors, atexit handlers of
+ * other libraries) every entry point does nothing and returns 0 or NULL.
  *
  * Every entry point can also be found by name with dlsym() or by ordinal with
  * qv_entry_by_ordinal(). docs/guide.md tells the same with pictures.
@@ -156,7 +172,7 @@ QV_API int16_t WEP(int16_t reason);
 
 /* VBE version in BCD (0200h for VBE 2.0). Without VBE firmware it writes
  * "\aQUORVAN error: VESA BIOS Extention (VBE) not supported!\r\n" and ends
- * the program with exit code 0. */
+ * the program with exit code 1. */
 QV_API uint16_t GETVBEVER(void);
 /* VBE 4F02h with the mode unchanged: add bit 14 (4000h) for the linear frame
  * buffer, bit 15 to keep video memory. The emulated adapter's 8-bpp modes:
@@ -273,7 +289,8 @@ QV_API void PUTSPR(int16_t x, int16_t y, const void *sprite);
 /* Loads the font that starts `position` bytes into the file `name` (cut to
  * 53 characters). With ten fonts loaded it writes
  * "\aQUORVAN: Error! Too many fonts!\r\n" and ends the program with exit code
- * 0, before opening anything.
+ * 1, before opening anything. Standard error gets one line naming the file
+ * as passed, and whether its name was cut to 53 characters.
  * A file that cannot be opened or positioned ends the program the same way
  * with "Error loading font! File not found!"; so do an empty name, a name
  * with a zero byte in it, a name that is not a regular file (a directory, a

@@ -16,6 +16,22 @@
  *
  * All functions act on the current machine. They return 0 (or NULL) when the
  * library runs on a platform other than the emulated PC.
+ *
+ * Threads: like the entry points of quorvan.h, these belong to the thread
+ * that started the library, and a call from another thread ends the program
+ * with one line on standard error (exit code 70). The exceptions, marked
+ * "Any thread" below, are the calls a program may reasonably make from
+ * elsewhere: qv_machine_record, qv_machine_save_png, qv_machine_open_window,
+ * qv_machine_key_event, qv_machine_mouse_event, qv_machine_push_key and
+ * qv_machine_press_ctrl_break (and the two configuration readers, which touch
+ * no machine). From another thread such a call is carried out by the
+ * library's thread at its next call into the library (any drawing call, a
+ * wait for retrace, a port or an interrupt): the input calls return at once,
+ * the others wait for it and then return its result (qv_machine_save_png
+ * writes the file on the calling thread from a copy of the picture). So a
+ * thread that asks must not be one that the library's thread waits for
+ * (joins) meanwhile. When the library's thread takes no more requests (the
+ * program ends) the call returns 0 with one line on standard error.
  */
 #ifndef QUORVAN_MACHINE_H
 #define QUORVAN_MACHINE_H
@@ -40,15 +56,16 @@ typedef struct QV_MACHINE_CONFIG {
 } QV_MACHINE_CONFIG;
 
 /* The built-in defaults (VBE 2.0, mode 3, 8 MiB, no heap limit, echo on,
- * lenient DPMI). */
+ * lenient DPMI). Any thread. */
 QV_API void qv_machine_default_config(QV_MACHINE_CONFIG *config);
 /* The defaults with the environment variables applied; an invalid value gets
- * one line on standard error and the default is kept. */
+ * one line on standard error and the default is kept. Any thread. */
 QV_API void qv_machine_config_from_env(QV_MACHINE_CONFIG *config);
 /* Builds a new emulated PC and starts the library on it as right after
  * loading: state zeroed, start-up run. Pointers into the old machine
  * (GETMODEINFO blocks, selectors) are no longer valid. Returns 0 for a
- * configuration out of range. */
+ * configuration out of range. The library's thread only, which stays its
+ * owner. */
 QV_API int qv_machine_restart(const QV_MACHINE_CONFIG *config);
 /* The configuration of the current machine. */
 QV_API int qv_machine_get_config(QV_MACHINE_CONFIG *config);
@@ -85,9 +102,11 @@ QV_API int qv_machine_text_cursor(int *row, int *column);
  * up to `capacity` bytes and returns the total count. */
 QV_API size_t qv_machine_console_output(uint8_t *buffer, size_t capacity);
 
-/* Presses Ctrl-Break: a break becomes pending once the library has started. */
+/* Presses Ctrl-Break: a break becomes pending once the library has started.
+ * Any thread. */
 QV_API void qv_machine_press_ctrl_break(void);
-/* Puts a key word into the BIOS keyboard buffer; and whether it is empty. */
+/* Puts a key word into the BIOS keyboard buffer (any thread); and whether it
+ * is empty. */
 QV_API void qv_machine_push_key(uint16_t key);
 QV_API int qv_machine_keyboard_empty(void);
 
@@ -104,19 +123,32 @@ QV_API uint32_t qv_machine_selector_size(uint16_t selector);
 /* The picture the monitor shows: width x height pixels, 8-bit RGB each.
  * Pass NULL to learn the size; returns 0 when `capacity` is too small. */
 QV_API int qv_machine_picture(uint8_t *rgb, size_t capacity, uint16_t *width, uint16_t *height);
+/* The same picture as XRGB8888 (0x00RRGGBB per pixel), for programs that show
+ * the monitor in a window or texture of their own: row y starts `pitch` bytes
+ * after row y - 1, at `xrgb` + y * pitch; the bytes between width * 4 and
+ * the pitch are left alone. `xrgb` must hold height * pitch bytes and be
+ * 4-byte aligned; `pitch` is at least width * 4 and a multiple of 4 (an SDL
+ * texture's or surface's pitch is). Pass NULL to learn the size; returns 0
+ * for a pitch or buffer that does not fit, and writes nothing then. */
+QV_API int qv_machine_picture_xrgb(void *xrgb, size_t pitch, uint16_t *width, uint16_t *height);
 /* Writes the monitor picture as a PNG file: 8-bit indexed in the 256-colour
  * modes (the pixels are the indices shown, panning and split applied; the
  * palette is the DAC's), 8-bit RGB in the text modes. 0 and one line on
  * standard error when the file cannot be written (nothing half-written is
- * left). */
+ * left). Any thread. */
 QV_API int qv_machine_save_png(const char *path);
 
 /* Records what the monitor shows to an animated GIF at `path`, as
  * QUORVAN_RECORD does: a frame at every retrace where the picture changed,
- * with its delay. A recording that runs is completed first; NULL completes
+ * with its delay. The GIF loops (QUORVAN_RECORD_LOOP=once: it plays once);
+ * the text screens before the first graphics mode and after the last one
+ * are left out (QUORVAN_RECORD_TEXT=keep records them), so the last frame is
+ * the last graphics picture, shown until the program left it. A frame
+ * carries a colour table of its own only where its palette differs from the
+ * file's global one. A recording that runs is completed first; NULL completes
  * and closes it. The file appears when the recording is complete (at the
  * latest when the program ends). 0 and one line on standard error when the
- * file cannot be written. */
+ * file cannot be written. Any thread. */
 QV_API int qv_machine_record(const char *path);
 
 /* ---- the live monitor, the retrace clock and input ----------------------
@@ -128,12 +160,12 @@ QV_API int qv_machine_record(const char *path);
  */
 
 /* Opens the window; 1 when it shows, 0 (and one line on standard error) when
- * no display can be opened, in which case the program runs on headless.
- * Closing the window or losing it (destroyed from outside, its X connection
- * gone) ends the program with exit code 0 at its next call into the library.
- * At the program's end the window closes, except after a fatal message (or
- * always with QUORVAN_HOLD=1): then it shows the last picture until a key, a
- * click or its close. */
+ * no display can be opened, in which case the program runs on headless. Any
+ * thread. Closing the window or losing it (destroyed from outside, its X
+ * connection gone) ends the program with exit code 0 at its next call into
+ * the library. At the program's end the window closes, except after a fatal
+ * message (or always with QUORVAN_HOLD=1): then it shows the last picture
+ * until a key, a click or its close. */
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is
@@ -184,11 +216,13 @@ typedef union QV_REGS {
  *      an empty buffer returns AX = 0000h at once. Num Lock is on at
  *      power-on; Ctrl+Break (or Ctrl+Pause) leaves 0000h in the buffer and
  *      is the library's Ctrl-Break.
- * 31h  DPMI: 0000h-0008h descriptors, 0100h/0101h conventional memory,
+ * 31h  DPMI: 0000h-0008h descriptors, 0100h-0102h conventional memory,
  *      0300h simulate a real-mode interrupt (ES:EDI a selector:offset of the
  *      50-byte real-mode call structure, for example a block from 0100h or
  *      qv_machine_client_selector() memory), 0400h version, 0800h map a
- *      physical address, 0900h-0902h interrupt flag. Failure: carry set,
+ *      physical address (video memory at E0000000h: every mapping lies at
+ *      linear 00400000h + its offset into video memory, in the flat window
+ *      beside conventional memory), 0900h-0902h interrupt flag. Failure: carry set,
  *      AX = the DPMI error code (8001h for a function not offered).
  * 33h  mouse driver: 00h/21h reset, 01h/02h show/hide (a counter only: the
  *      driver draws no cursor), 03h position and buttons, 04h set position,
@@ -202,6 +236,10 @@ typedef union QV_REGS {
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
  * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3DAh bit 3 reads as set at one read for each retrace that began (kept up
+ * to three retraces, never at two reads in a row), so a program polling for
+ * the start of retrace sees every one once; after 64 reads with it clear the
+ * read waits for the next retrace as qv_machine_wait_retrace() does.
  * Unsupported ports: one line on standard error once per port, reads give
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
@@ -209,13 +247,24 @@ QV_API void qv_machine_outp(uint16_t port, uint8_t value);
 /* The host pointer behind `size` bytes at linear address `address`
  * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
  * client selector memory), or NULL where nothing backs all of it, and for
- * size 0. */
+ * size 0. Conventional memory and the mapped frame buffer lie in one host
+ * reservation at their linear distances (the flat window): the pointer of
+ * address 0 plus any such linear address is that address's host pointer,
+ * and the unbacked rest of the window faults when touched. */
 QV_API void *qv_machine_linear(uint32_t address, uint32_t size);
+
+/* Text to the console as the library writes it: BIOS teletype on the text
+ * screen (and standard output when echo_console is on). */
+QV_API void qv_machine_console_write(const void *bytes, size_t count);
+/* A number that changes whenever the current machine is replaced (by
+ * qv_machine_restart), so that a layer above keeps selectors of one machine
+ * only; 0 without the emulated PC. */
+QV_API uint64_t qv_machine_generation(void);
 
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;
  * the mouse is a position in picture pixels and a button mask (bit 0 left,
- * bit 1 right, bit 2 middle). */
+ * bit 1 right, bit 2 middle). Any thread. */
 QV_API void qv_machine_key_event(uint16_t scan_code, int pressed);
 QV_API void qv_machine_mouse_event(int x, int y, unsigned buttons);
 

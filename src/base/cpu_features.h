@@ -12,7 +12,7 @@ namespace quorvan {
 #define QUORVAN_X86 1
 #endif
 
-enum class CpuFeature { Sse2, Ssse3, Avx2 };
+enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi };
 
 // Whether the running CPU has `feature`; always false off x86.
 inline bool cpuHas(CpuFeature feature) {
@@ -22,6 +22,10 @@ inline bool cpuHas(CpuFeature feature) {
         case CpuFeature::Sse2: return __builtin_cpu_supports("sse2") != 0;
         case CpuFeature::Ssse3: return __builtin_cpu_supports("ssse3") != 0;
         case CpuFeature::Avx2: return __builtin_cpu_supports("avx2") != 0;
+        // Byte permutes across a whole register (and the byte masks of BW).
+        case CpuFeature::Avx512Vbmi:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
     }
 #endif
     (void)feature;

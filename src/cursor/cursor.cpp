@@ -5,8 +5,10 @@
 
 #include "base/little_endian.h"
 #include "draw/sprite_drawing.h"
+#include "frame/hints.h"
 #include "frame/int16.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 
 using namespace quorvan;
@@ -32,6 +34,7 @@ void setSprite(LibraryState& s, int8_t hotX, int8_t hotY, const void* sprite) {
 extern "C" {
 
 void SETCURSOR(int8_t hotX, int8_t hotY, const void* sprite) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     setSprite(s, hotX, hotY, sprite);
     s.cursorX = static_cast<int16_t>(s.logicalWidth / 2);
@@ -43,6 +46,7 @@ void SETCURSOR(int8_t hotX, int8_t hotY, const void* sprite) {
 }
 
 void SHOWCURS(void) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     // Without a sprite there is nothing to show.
     if (s.cursorVisible || !s.cursorSprite) return;
@@ -73,7 +77,13 @@ void SHOWCURS(void) {
     const int32_t rows = bottom - top + 1;
     const int32_t room = static_cast<int32_t>(kCursorSaveSize) - 4;
     const bool cut = cols >= 1 && rows >= 1 && int64_t{cols} * rows > room;
-    if (cut) bottom = top + room / cols - 1;
+    if (cut) {
+        bottom = top + room / cols - 1;
+        hints::give(hints::Hint::kCursorCut,
+                    "the cursor covers %d x %d pixels, more than its save area holds (%d); it is drawn on its "
+                    "top %d lines only.",
+                    cols, rows, room, room / cols);
+    }
 
     GETIMAGE(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
              static_cast<int16_t>(bottom), s.cursorSave);
@@ -93,6 +103,7 @@ void SHOWCURS(void) {
 }
 
 void HIDECURS(void) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     if (!s.cursorVisible) return;
     PUTIMAGE(s.savedX, s.savedY, s.cursorSave);
@@ -100,6 +111,7 @@ void HIDECURS(void) {
 }
 
 void MOVECURS(int16_t x, int16_t y) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     const bool wasShown = s.cursorVisible != 0;
     if (wasShown) HIDECURS();
@@ -110,15 +122,23 @@ void MOVECURS(int16_t x, int16_t y) {
 }
 
 void OFSCURS(int16_t dx, int16_t dy) {
+    QUORVAN_ENTRY();
     const LibraryState& s = state();
     MOVECURS(add16(s.cursorX, dx), add16(s.cursorY, dy));
 }
 
-int16_t GETCURSX(void) { return state().cursorX; }
+int16_t GETCURSX(void) {
+    QUORVAN_ENTRY_OR(0);
+    return state().cursorX;
+}
 
-int16_t GETCURSY(void) { return state().cursorY; }
+int16_t GETCURSY(void) {
+    QUORVAN_ENTRY_OR(0);
+    return state().cursorY;
+}
 
 void CHANGECURS(int8_t hotX, int8_t hotY, const void* sprite) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     const bool wasShown = s.cursorVisible != 0;
     if (wasShown) HIDECURS();
@@ -127,6 +147,7 @@ void CHANGECURS(int8_t hotX, int8_t hotY, const void* sprite) {
 }
 
 void SETCURSWIN(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     const int16_t oldX = s.cursorX;
     const int16_t oldY = s.cursorY;

@@ -5,7 +5,10 @@
 #include <unordered_map>
 
 #include "base/little_endian.h"
+#include "frame/fatal_error.h"
+#include "frame/hints.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -76,6 +79,7 @@ using namespace quorvan;
 extern "C" {
 
 uint16_t GETVBEVER(void) {
+    QUORVAN_ENTRY_OR(0);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -91,25 +95,37 @@ uint16_t GETVBEVER(void) {
     }
     if (!called || (s.realModeRegs.eax & 0xFF) != 0x4F) {
         runtime::write("\aQUORVAN error: VESA BIOS Extention (VBE) not supported!\r\n");
-        runtime::endProgram(0);
+        runtime::endProgram(kFatalExitCode);
     }
     return loadLe16(s.transferBuffer + 4);
 }
 
 void SETVESAMODE(uint16_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = 0x4F02;
     regs.ebx = mode;
     platform().videoInterrupt(regs);
+    const uint16_t result = static_cast<uint16_t>(regs.eax);
+    if (result == 0x004F) {
+        hints::noteModeSet(mode);
+    } else {
+        hints::give(hints::Hint::kModeRefused,
+                    "SETVESAMODE(%04Xh): the firmware refuses this mode (AX = %04Xh); the screen stays as it was.",
+                    mode, result);
+    }
 }
 
 void SETMODE(uint8_t mode) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = mode;  // AH = 00h, set video mode
     platform().videoInterrupt(regs);
+    hints::noteModeSet(mode);
 }
 
 uint16_t GETMODE(void) {
+    QUORVAN_ENTRY_OR(0);
     Platform& pc = platform();
     RealModeCallRegs regs{};
     regs.eax = 0x4F03;
@@ -119,6 +135,7 @@ uint16_t GETMODE(void) {
 }
 
 QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
+    QUORVAN_ENTRY_OR(nullptr);
     LibraryState& s = state();
     Platform& pc = platform();
     pc.disableInterrupts();
@@ -130,12 +147,27 @@ QV_MODE_INFO* GETMODEINFO(uint16_t mode) {
     pc.enableInterrupts();
     s.physBase = loadLe32(s.transferBuffer + 40);
     s.bytesPerLine = loadLe16(s.transferBuffer + 16);
+    if (s.bytesPerLine == 0) {
+        hints::give(hints::Hint::kNoLineLength,
+                    "GETMODEINFO(%04Xh) reports 0 bytes per line (the firmware describes VBE modes only), so "
+                    "drawing puts every line on the first one.",
+                    mode);
+    }
+    const uint16_t set = hints::modeSet();
+    constexpr uint16_t kModeNumber = 0x3FFF;  // without the linear-buffer and keep-memory bits
+    if (set != 0xFFFF && (set & kModeNumber) != (mode & kModeNumber)) {
+        hints::give(hints::Hint::kModeInfoOfOtherMode,
+                    "GETMODEINFO(%04Xh) describes a mode that is not set (SETVESAMODE or SETMODE last set "
+                    "%04Xh); drawing now uses that mode's line length and frame buffer.",
+                    mode, set);
+    }
     uint8_t* info = modeInfoBlockOf(mode);
     std::memcpy(info, s.transferBuffer, kTransferSize);
     return reinterpret_cast<QV_MODE_INFO*>(info);
 }
 
 void SETPARAMS(int16_t width, int16_t height) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.logicalWidth = width;
     s.logicalHeight = height;

@@ -1,5 +1,6 @@
 // The selector that all drawing goes to.
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -9,6 +10,7 @@ using namespace quorvan;
 extern "C" {
 
 uint16_t CREATEVSEG(void) {
+    QUORVAN_ENTRY_OR(0);
     LibraryState& s = state();
     Platform& pc = platform();
     const uint16_t selector = pc.allocSelector(0);
@@ -35,8 +37,14 @@ uint16_t CREATEVSEG(void) {
     return s.videoSelector;
 }
 
-void SETVSEG(uint16_t selector) { state().videoSelector = selector; }
+void SETVSEG(uint16_t selector) {
+    QUORVAN_ENTRY();
+    state().videoSelector = selector;
+}
 
-uint16_t GETVSEG(void) { return state().videoSelector; }
+uint16_t GETVSEG(void) {
+    QUORVAN_ENTRY_OR(0);
+    return state().videoSelector;
+}
 
 }  // extern "C"

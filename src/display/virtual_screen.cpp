@@ -4,6 +4,7 @@
 
 #include "frame/int16.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "platform/platform.h"
 #include "quorvan.h"
 
@@ -51,6 +52,7 @@ using namespace quorvan;
 extern "C" {
 
 void SETVIRTUAL(int16_t width, int16_t height, int16_t status) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.logicalWidth = width;
     s.logicalHeight = height;
@@ -73,6 +75,7 @@ void SETVIRTUAL(int16_t width, int16_t height, int16_t status) {
 }
 
 void SCROLLTO(int16_t x, int16_t y) {
+    QUORVAN_ENTRY();
     RealModeCallRegs regs{};
     regs.eax = 0x4F07;
     regs.ebx = 0x0000;  // BH reserved 00h, BL 00h set display start
@@ -82,6 +85,7 @@ void SCROLLTO(int16_t x, int16_t y) {
 }
 
 void STATUSLINE(uint8_t on) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     if (on) {
         s.statusOn = 1;

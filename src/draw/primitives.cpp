@@ -5,6 +5,7 @@
 
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 
 using namespace quorvan;
@@ -55,11 +56,18 @@ void fillRows(int16_t x, int16_t y, int32_t cols, int32_t rows) {
 
 extern "C" {
 
-void SETCOL(uint8_t color) { state().drawColor = color; }
+void SETCOL(uint8_t color) {
+    QUORVAN_ENTRY();
+    state().drawColor = color;
+}
 
-void SETFON(uint8_t color) { state().backColor = color; }
+void SETFON(uint8_t color) {
+    QUORVAN_ENTRY();
+    state().backColor = color;
+}
 
 void CLEAR(void) {
+    QUORVAN_ENTRY();
     // Whole 16-bit words only: an odd last byte stays as it was.
     VideoMemory video = VideoMemory::current();
     uint32_t words = state().videoSize / 2;
@@ -67,13 +75,23 @@ void CLEAR(void) {
     if (run.count != 0) std::memset(run.pixels, state().drawColor, run.count);
 }
 
-void PUTP(int16_t x, int16_t y) { fillRows(x, y, 1, 1); }
+void PUTP(int16_t x, int16_t y) {
+    QUORVAN_ENTRY();
+    fillRows(x, y, 1, 1);
+}
 
-void HLINE(int16_t x1, int16_t x2, int16_t y) { fillRows(x1, y, int32_t{x2} - x1 + 1, 1); }
+void HLINE(int16_t x1, int16_t x2, int16_t y) {
+    QUORVAN_ENTRY();
+    fillRows(x1, y, int32_t{x2} - x1 + 1, 1);
+}
 
-void VLINE(int16_t x, int16_t y1, int16_t y2) { fillRows(x, y1, 1, int32_t{y2} - y1 + 1); }
+void VLINE(int16_t x, int16_t y1, int16_t y2) {
+    QUORVAN_ENTRY();
+    fillRows(x, y1, 1, int32_t{y2} - y1 + 1);
+}
 
 void RECT(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    QUORVAN_ENTRY();
     // The corners are exchanged through the shared loop counter.
     LibraryState& s = state();
     if (x1 > x2) {
@@ -93,6 +111,7 @@ void RECT(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void BAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    QUORVAN_ENTRY();
     fillRows(x1, y1, int32_t{x2} - x1 + 1, int32_t{y2} - y1 + 1);
 }
 

@@ -12,6 +12,7 @@
 #include "draw/sprite_rows.h"
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 
 namespace quorvan::draw {
@@ -65,6 +66,7 @@ using namespace quorvan;
 extern "C" {
 
 void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.clipX1 = x1;
     s.clipY1 = y1;
@@ -73,6 +75,7 @@ void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void PUTSPR(int16_t x, int16_t y, const void* sprite) {
+    QUORVAN_ENTRY();
     draw::drawSprite(x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/hints.h"
 #include "frame/library_state.h"
 #include "platform/platform.h"
 
@@ -35,7 +36,14 @@ public:
     // The memory of the current videoSelector, with the current bytesPerLine.
     static VideoMemory current() {
         const LibraryState& s = state();
-        return VideoMemory(platform().resolveSelector(s.videoSelector), s.bytesPerLine);
+        std::span<uint8_t> bytes = platform().resolveSelector(s.videoSelector);
+        if (bytes.empty()) [[unlikely]] {
+            hints::give(hints::Hint::kNoFrameBuffer,
+                        "drawing while the video selector (%04Xh) covers no memory draws nothing; map the frame "
+                        "buffer with GETMODEINFO, SETPARAMS and CREATEVSEG first.",
+                        s.videoSelector);
+        }
+        return VideoMemory(bytes, s.bytesPerLine);
     }
 
     VideoMemory(std::span<uint8_t> bytes, uint32_t bytesPerLine) : bytes_(bytes), bytesPerLine_(bytesPerLine) {}

@@ -16,7 +16,7 @@ void FATALERROR(uint8_t code) {
         case 3: runtime::write("\r\n"); break;
         default: break;  // no message, not even a line end
     }
-    runtime::endProgram(0);
+    runtime::endProgram(kFatalExitCode);
 }
 
 }  // namespace quorvan

@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "frame/runtime.h"
 #include "platform/platform.h"
 #include "quorvan.h"
@@ -37,4 +38,7 @@ void LIBINIT() {
 
 }  // namespace quorvan
 
-extern "C" int16_t WEP(int16_t /*reason*/) { return 1; }
+extern "C" int16_t WEP(int16_t /*reason*/) {
+    QUORVAN_ENTRY_OR(0);
+    return 1;
+}

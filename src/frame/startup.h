@@ -12,11 +12,12 @@ class Platform;
 void LIBINIT();
 
 // Starts the library afresh on `machine`: the old machine is released, the
-// state is zeroed and LIBINIT runs, as right after loading.
+// state is zeroed and LIBINIT runs, as right after loading. The calling
+// thread owns the library from now on.
 void restartLibrary(std::unique_ptr<Platform> machine);
 
-// Releases the machine when the module is unloaded; no entry point may run
-// afterwards.
+// Releases the machine when the module is unloaded; entry points called
+// afterwards do nothing.
 void releaseMachine();
 
 }  // namespace quorvan

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/thread_requests.h"
 #include "platform/emulated/scanout.h"
 #include "present/gif_recorder.h"
 #include "present/screenshot_presenter.h"
@@ -29,6 +30,7 @@ void Host::destroyInstance() {
 }
 
 Host::~Host() {
+    ThreadRequests::instance().stopServingBy(*this);
     ticker_.stop();
     if (pc_ && pc_->observer() == this) pc_->setObserver(nullptr);
 }
@@ -41,12 +43,19 @@ void Host::attach(emulated::EmulatedPc* pc) {
     if (pc) {
         pc->setObserver(this);
         pc->setRealTimePacing(realTime());
+        if (!finished_) ThreadRequests::instance().serveBy(*this);
+    } else {
+        ThreadRequests::instance().stopServingBy(*this);
     }
 }
 
 void Host::machineReleased(emulated::EmulatedPc& pc) {
-    std::lock_guard lock(machineMutex_);
-    if (pc_ == &pc) pc_ = nullptr;
+    {
+        std::lock_guard lock(machineMutex_);
+        if (pc_ != &pc) return;
+        pc_ = nullptr;
+    }
+    ThreadRequests::instance().stopServingBy(*this);
 }
 
 void Host::applySettings(const HostSettings& settings) {
@@ -75,7 +84,7 @@ bool Host::record(const char* path) {
     recording_ = nullptr;
     if (!path) return true;
     std::string error;
-    std::unique_ptr<present::Presenter> recording = present::openRecording(path, error);
+    std::unique_ptr<present::Presenter> recording = present::openRecording(path, present::recordingSettingsFromEnvironment(stderr), error);
     if (!recording) {
         std::fprintf(stderr, "QUORVAN: cannot record to %s (%s).\n", path, error.c_str());
         return false;
@@ -150,6 +159,7 @@ void Host::onRetrace(emulated::EmulatedPc& pc) {
 }
 
 void Host::onWake(emulated::EmulatedPc& pc) {
+    ThreadRequests::instance().runPending(*this, pc);
     for (const auto& p : presenters_) {
         p->deliverInput(pc);
         // Closing the window ends the program as a normal exit would.
@@ -190,6 +200,7 @@ void Host::finish() { finishPresenters(settings_.hold); }
 void Host::finishPresenters(bool hold) {
     if (finished_) return;
     finished_ = true;
+    ThreadRequests::instance().stopServingBy(*this);
     ticker_.stop();
     emulated::EmulatedPc* pc = pc_;
     if (!presenters_.empty()) {
@@ -210,11 +221,9 @@ void Host::finishPresenters(bool hold) {
     window_ = nullptr;
 }
 
-void Host::pictureSaved(const char* path) {
-    emulated::EmulatedPc* pc = pc_;
-    if (!pc || presenters_.empty() || finished_) return;
-    const emulated::Snapshot& s = snapshotOf(*pc);
-    for (const auto& p : presenters_) p->pictureSaved(s, path);
+void Host::pictureSaved(const emulated::Snapshot& shown, const char* path) {
+    if (!pc_ || finished_) return;
+    for (const auto& p : presenters_) p->pictureSaved(shown, path);
 }
 
 void Host::wakeMachine() {

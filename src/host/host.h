@@ -52,9 +52,9 @@ public:
     // dismisses it.
     void finish();
 
-    // The program saved the monitor picture to `path`; presenters hear of it
-    // with the picture saved.
-    void pictureSaved(const char* path);
+    // The program saved the monitor picture `shown` to `path`; presenters
+    // hear of it.
+    void pictureSaved(const emulated::Snapshot& shown, const char* path);
 
     // Safe from any thread.
     void wakeMachine();

@@ -1,7 +1,10 @@
 // The loader's view: start-up when the module is loaded, WEP at unload.
+#include "host/lifecycle.h"
+
 #include <cstdio>
 #include <memory>
 
+#include "frame/library_thread.h"
 #include "frame/startup.h"
 #include "host/host.h"
 #include "host/host_settings.h"
@@ -10,8 +13,6 @@
 
 namespace quorvan::host {
 
-// Starts the library on a machine configured from the environment, with the
-// host's settings applied.
 void startFromEnvironment() {
     auto machine = emulated::createDefaultMachine();
     emulated::EmulatedPc* pc = machine.get();
@@ -20,13 +21,18 @@ void startFromEnvironment() {
     Host::instance().applySettings(hostSettingsFromEnvironment(stderr));
 }
 
+void unloadLibrary() {
+    // The module's own exit routine runs where the library lives; from here
+    // on every entry point does nothing, whichever thread calls it.
+    if (onLibraryThread()) WEP(0);
+    endLibraryThread();
+    Host::instance().finish();
+    Host::destroyInstance();
+    releaseMachine();
+}
+
 }  // namespace quorvan::host
 
 __attribute__((constructor)) static void quorvanLoaded() { quorvan::host::startFromEnvironment(); }
 
-__attribute__((destructor)) static void quorvanUnloaded() {
-    quorvan::host::Host::instance().finish();
-    WEP(0);
-    quorvan::host::Host::destroyInstance();
-    quorvan::releaseMachine();
-}
+__attribute__((destructor)) static void quorvanUnloaded() { quorvan::host::unloadLibrary(); }

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "frame/library_thread.h"
 #include "frame/startup.h"
 #include "host/host.h"
+#include "host/thread_requests.h"
 #include "platform/emulated/client_interface.h"
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
@@ -47,6 +49,24 @@ bool validConfig(const QV_MACHINE_CONFIG& c) {
 
 EmulatedPc* pc() { return EmulatedPc::current(); }
 
+// The calls that other threads may make are carried out on the library's
+// thread; `job` runs there (at once when this is it). False when the library
+// has ended, or ends before its thread could carry the job out.
+bool onTheLibraryThread(const host::ThreadRequests::Job& job, bool wait) {
+    if (onLibraryThread()) {
+        if (EmulatedPc* machine = pc()) job(host::Host::instance(), *machine);
+        return pc() != nullptr;
+    }
+    if (libraryEnded()) return false;
+    host::ThreadRequests& requests = host::ThreadRequests::instance();
+    return wait ? requests.runAndWait(job) : requests.post(job);
+}
+
+void sayNotCarriedOut(const char* call) {
+    std::fprintf(stderr, "QUORVAN: %s from another thread was not carried out: the library's thread takes no more "
+                 "requests.\n", call);
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,6 +80,7 @@ void qv_machine_config_from_env(QV_MACHINE_CONFIG* config) {
 }
 
 int qv_machine_restart(const QV_MACHINE_CONFIG* config) {
+    QUORVAN_ENTRY_OR(0);
     if (!config || !validConfig(*config)) return 0;
     auto machine = std::make_unique<EmulatedPc>(toMachineConfig(*config));
     EmulatedPc* fresh = machine.get();
@@ -69,12 +90,14 @@ int qv_machine_restart(const QV_MACHINE_CONFIG* config) {
 }
 
 int qv_machine_get_config(QV_MACHINE_CONFIG* config) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc() || !config) return 0;
     fromMachineConfig(pc()->config(), config);
     return 1;
 }
 
 uint8_t* qv_machine_video_memory(uint32_t* size) {
+    QUORVAN_ENTRY_OR(nullptr);
     if (!pc()) return nullptr;
     pc()->bios().syncBankWindow();  // what a banked program drew through A000h
     if (size) *size = static_cast<uint32_t>(pc()->memory().video.size());
@@ -82,6 +105,7 @@ uint8_t* qv_machine_video_memory(uint32_t* size) {
 }
 
 int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc() || !rgb) return 0;
     const VgaDac::Color& c = pc()->dac().entry(index);
     rgb[0] = c.red;
@@ -90,9 +114,13 @@ int qv_machine_dac_entry(uint8_t index, uint8_t rgb[3]) {
     return 1;
 }
 
-uint8_t qv_machine_crtc_register(uint8_t index) { return pc() ? pc()->crtc().reg(index) : 0; }
+uint8_t qv_machine_crtc_register(uint8_t index) {
+    QUORVAN_ENTRY_OR(0);
+    return pc() ? pc()->crtc().reg(index) : 0;
+}
 
 int qv_machine_display(QV_DISPLAY_STATE* display) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc() || !display) return 0;
     const DisplayState& d = pc()->bios().display();
     switch (d.kind) {
@@ -113,6 +141,7 @@ int qv_machine_display(QV_DISPLAY_STATE* display) {
 }
 
 int qv_machine_text_cell(int row, int column, uint8_t* character, uint8_t* attribute) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc() || row < 0 || row >= 25 || column < 0 || column >= 80) return 0;
     const DisplayState& d = pc()->bios().display();
     uint32_t base = d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer;
@@ -123,6 +152,7 @@ int qv_machine_text_cell(int row, int column, uint8_t* character, uint8_t* attri
 }
 
 int qv_machine_text_cursor(int* row, int* column) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
     if (column) *column = pc()->memory().bdaByte(kBdaCursorPage0);
     if (row) *row = pc()->memory().bdaByte(kBdaCursorPage0 + 1);
@@ -130,6 +160,7 @@ int qv_machine_text_cursor(int* row, int* column) {
 }
 
 size_t qv_machine_console_output(uint8_t* buffer, size_t capacity) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
     const std::vector<uint8_t>& out = pc()->console().output();
     // Nothing written yet: no bytes, and no buffer of them to copy from.
@@ -139,20 +170,25 @@ size_t qv_machine_console_output(uint8_t* buffer, size_t capacity) {
 }
 
 void qv_machine_press_ctrl_break(void) {
-    if (pc()) pc()->console().pressCtrlBreak();
+    onTheLibraryThread([](host::Host&, EmulatedPc& machine) { machine.console().pressCtrlBreak(); }, false);
 }
 
 void qv_machine_push_key(uint16_t key) {
-    if (pc()) pc()->console().pushKey(key);
+    onTheLibraryThread([key](host::Host&, EmulatedPc& machine) { machine.console().pushKey(key); }, false);
 }
 
-int qv_machine_keyboard_empty(void) { return pc() ? pc()->console().keyboardEmpty() : 0; }
+int qv_machine_keyboard_empty(void) {
+    QUORVAN_ENTRY_OR(0);
+    return pc() ? pc()->console().keyboardEmpty() : 0;
+}
 
 uint16_t qv_machine_client_selector(void* memory, uint32_t size) {
+    QUORVAN_ENTRY_OR(0);
     return pc() ? pc()->dpmi().selectorForClientMemory(memory, size) : 0;
 }
 
 int qv_machine_selector_info(uint16_t selector, uint32_t* base, uint32_t* limit) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
     std::optional<Descriptor> d = pc()->dpmi().descriptors().find(selector);
     if (!d) return 0;
@@ -162,10 +198,12 @@ int qv_machine_selector_info(uint16_t selector, uint32_t* base, uint32_t* limit)
 }
 
 uint32_t qv_machine_selector_size(uint16_t selector) {
+    QUORVAN_ENTRY_OR(0);
     return pc() ? static_cast<uint32_t>(pc()->dpmi().resolve(selector).size()) : 0;
 }
 
 int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
     const DisplayState& d = pc()->bios().display();
     if (width) *width = d.width;
@@ -176,37 +214,75 @@ int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t*
     return 1;
 }
 
+int qv_machine_picture_xrgb(void* xrgb, size_t pitch, uint16_t* width, uint16_t* height) {
+    QUORVAN_ENTRY_OR(0);
+    if (!pc()) return 0;
+    const DisplayState& d = pc()->bios().display();
+    if (width) *width = d.width;
+    if (height) *height = d.height;
+    if (!xrgb) return 1;
+    const bool aligned = reinterpret_cast<uintptr_t>(xrgb) % alignof(uint32_t) == 0;
+    if (!aligned || pitch % 4 != 0 || pitch < size_t{d.width} * 4) return 0;
+    scanoutXrgb8888(*pc(), static_cast<uint32_t*>(xrgb), pitch / 4);
+    return 1;
+}
+
 int qv_machine_save_png(const char* path) {
-    if (!pc() || !path) return 0;
-    std::string error;
+    if (!path) return 0;
+    // The picture is copied on the library's thread and written here.
     Snapshot picture;
-    takeSnapshot(*pc(), picture);
+    if (!onTheLibraryThread([&](host::Host&, EmulatedPc& machine) { takeSnapshot(machine, picture); }, true)) {
+        if (!onLibraryThread() && !libraryEnded()) sayNotCarriedOut("qv_machine_save_png");
+        return 0;
+    }
+    std::string error;
     if (!present::writeSnapshotPng(path, picture, error)) {
         std::fprintf(stderr, "QUORVAN: cannot write %s: %s\n", path, error.c_str());
         return 0;
     }
-    host::Host::instance().pictureSaved(path);
+    auto shown = std::make_shared<const Snapshot>(std::move(picture));
+    std::string saved = path;
+    onTheLibraryThread([shown, saved](host::Host& h, EmulatedPc&) { h.pictureSaved(*shown, saved.c_str()); }, false);
     return 1;
 }
 
-int qv_machine_open_window(void) { return host::Host::instance().openWindow() ? 1 : 0; }
+int qv_machine_open_window(void) {
+    if (onLibraryThread()) return host::Host::instance().openWindow() ? 1 : 0;
+    bool open = false;
+    if (!onTheLibraryThread([&](host::Host& h, EmulatedPc&) { open = h.openWindow(); }, true)) {
+        if (!libraryEnded()) sayNotCarriedOut("qv_machine_open_window");
+        return 0;
+    }
+    return open ? 1 : 0;
+}
 
 void qv_machine_wait_retrace(void) {
+    QUORVAN_ENTRY();
     if (pc()) pc()->waitForRetrace();
 }
 
-int qv_machine_record(const char* path) { return host::Host::instance().record(path) ? 1 : 0; }
+int qv_machine_record(const char* path) {
+    if (onLibraryThread()) return host::Host::instance().record(path) ? 1 : 0;
+    bool recording = false;
+    if (!onTheLibraryThread([&](host::Host& h, EmulatedPc&) { recording = h.record(path); }, true)) {
+        if (!libraryEnded()) sayNotCarriedOut("qv_machine_record");
+        return 0;
+    }
+    return recording ? 1 : 0;
+}
 
 // A program that spins on the count waits in its own way: the machine looks
 // at its clock here too, so frames are shown (and, in the browser, the page
 // gets its turn) while it spins.
 uint64_t qv_machine_retrace_count(void) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
     pc()->poll();
     return pc()->clock().retraceCount();
 }
 
 int qv_machine_int86(int vector, QV_REGS* regs) {
+    QUORVAN_ENTRY_OR(0);
     if (!pc() || !regs) return 0;
     ClientRegs r;
     r.eax = regs->x.eax;
@@ -231,20 +307,35 @@ int qv_machine_int86(int vector, QV_REGS* regs) {
     return 1;
 }
 
-uint8_t qv_machine_inp(uint16_t port) { return pc() ? clientInPort(*pc(), port) : 0xFF; }
+uint8_t qv_machine_inp(uint16_t port) {
+    QUORVAN_ENTRY_OR(0xFF);
+    return pc() ? clientInPort(*pc(), port) : 0xFF;
+}
 
 void qv_machine_outp(uint16_t port, uint8_t value) {
+    QUORVAN_ENTRY();
     if (pc()) clientOutPort(*pc(), port, value);
 }
 
-void* qv_machine_linear(uint32_t address, uint32_t size) { return pc() ? clientLinear(*pc(), address, size) : nullptr; }
+void* qv_machine_linear(uint32_t address, uint32_t size) {
+    QUORVAN_ENTRY_OR(nullptr);
+    return pc() ? clientLinear(*pc(), address, size) : nullptr;
+}
+
+void qv_machine_console_write(const void* bytes, size_t count) {
+    if (pc() && bytes && count) pc()->consoleWrite({static_cast<const uint8_t*>(bytes), count});
+}
+
+uint64_t qv_machine_generation(void) { return pc() ? pc()->serial() : 0; }
 
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
-    if (pc()) pc()->keyEvent({scan_code, pressed != 0});
+    const KeyEvent event{scan_code, pressed != 0};
+    onTheLibraryThread([event](host::Host&, EmulatedPc& machine) { machine.keyEvent(event); }, false);
 }
 
 void qv_machine_mouse_event(int x, int y, unsigned buttons) {
-    if (pc()) pc()->mouseEvent({x, y, static_cast<uint8_t>(buttons & 7)});
+    const MouseEvent event{x, y, static_cast<uint8_t>(buttons & 7)};
+    onTheLibraryThread([event](host::Host&, EmulatedPc& machine) { machine.mouseEvent(event); }, false);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "draw/block_overlap.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "palette/color_matching.h"
 #include "palette/dac_access.h"
 #include "quorvan.h"
@@ -26,6 +27,7 @@ QV_PALETTE_ENTRY* asPublic(PaletteEntry* entries) { return reinterpret_cast<QV_P
 extern "C" {
 
 void SETRGBREG(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t recalculate) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.previousPalette[index] = s.palette[index];
     const PaletteEntry color{red, green, blue};
@@ -35,6 +37,7 @@ void SETRGBREG(uint8_t index, uint8_t red, uint8_t green, uint8_t blue, uint8_t 
 }
 
 void SETPALETTE(const void* colors, uint8_t recalculate) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     std::memcpy(s.previousPalette, s.palette, sizeof s.palette);
     // memmove: `colors` may be the palette table itself.
@@ -44,12 +47,14 @@ void SETPALETTE(const void* colors, uint8_t recalculate) {
 }
 
 QV_PALETTE_ENTRY* GETPALETTE(void) {
+    QUORVAN_ENTRY_OR(nullptr);
     LibraryState& s = state();
     palette::readDac(0, {reinterpret_cast<uint8_t*>(s.palette), sizeof s.palette});
     return asPublic(s.palette);
 }
 
 void SETUSERPAL(const void* colors, int16_t n) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     // The table holds 256 colours: n above 255 installs all of them, n below
     // -1 installs none.
@@ -69,6 +74,7 @@ void SETUSERPAL(const void* colors, int16_t n) {
 }
 
 void GETMAINADDR(QV_MAIN_ADDR_TABLE* block) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     block->palette = asPublic(s.palette);
     block->user_palette = asPublic(s.userPalette);

@@ -3,6 +3,7 @@
 #include "draw/block_overlap.h"
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "palette/color_matching.h"
 #include "palette/recolor.h"
 #include "quorvan.h"
@@ -11,11 +12,18 @@ using namespace quorvan;
 
 extern "C" {
 
-void CALCPAL(void) { palette::matchAll(); }
+void CALCPAL(void) {
+    QUORVAN_ENTRY();
+    palette::matchAll();
+}
 
-void USERCOL(uint8_t color) { state().drawColor = state().userMap[color]; }
+void USERCOL(uint8_t color) {
+    QUORVAN_ENTRY();
+    state().drawColor = state().userMap[color];
+}
 
 void ADJUST(void* pixels, int32_t count) {
+    QUORVAN_ENTRY();
     if (count <= 0) return;
     uint8_t* bytes = static_cast<uint8_t*>(pixels);
     const uint8_t(&map)[256] = state().userMap;
@@ -27,6 +35,7 @@ void ADJUST(void* pixels, int32_t count) {
 }
 
 void ADJUSTBAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    QUORVAN_ENTRY();
     const int32_t cols = int32_t{x2} - x1 + 1;
     const int32_t rows = int32_t{y2} - y1 + 1;
     if (cols <= 0 || rows <= 0) return;

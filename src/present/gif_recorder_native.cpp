@@ -1,12 +1,15 @@
 #include "present/gif_recorder.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +23,23 @@ namespace {
 
 // Frames that may wait for the encoder before the client waits for it.
 constexpr size_t kQueueDepth = 4;
+
+// Bytes of text pictures held back before they are recorded after all.
+constexpr size_t kHeldTextBudget = size_t{8} << 20;
+
+// Held by a recorder's thread while it encodes a frame, and by a thread that
+// forks for the moment of the fork: a child process then never starts with
+// an encoder caught inside the allocator, so it may free memory even where
+// the allocator takes no care of forks (some sanitizer run-times).
+std::mutex& encodingLock() {
+    static std::mutex lock;
+    static const bool registered = [] {
+        return ::pthread_atfork([] { encodingLock().lock(); }, [] { encodingLock().unlock(); },
+                                [] { encodingLock().unlock(); }) == 0;
+    }();
+    static_cast<void>(registered);
+    return lock;
+}
 
 // The index of the darkest colour, the lowest index on a tie.
 uint8_t darkestIndex(const emulated::ShownPalette& palette) {
@@ -36,8 +56,8 @@ uint8_t darkestIndex(const emulated::ShownPalette& palette) {
 
 class GifRecorder final : public Presenter {
 public:
-    explicit GifRecorder(std::string path)
-        : path_(std::move(path)), handover_(std::make_unique<FrameHandover>(kQueueDepth)) {}
+    GifRecorder(std::string path, const RecordingSettings& settings)
+        : path_(std::move(path)), settings_(settings), handover_(std::make_unique<FrameHandover>(kQueueDepth)) {}
 
     ~GifRecorder() override {
         if (forked()) {
@@ -53,7 +73,7 @@ public:
     }
 
     bool start(std::string& error) {
-        if (!stream_.open(path_, error)) return false;
+        if (!stream_.open(path_, settings_.loop, error)) return false;
         encoder_ = std::make_unique<std::thread>([this] { encode(); });
         return true;
     }
@@ -64,13 +84,25 @@ public:
     void finish(const emulated::Snapshot& last) override {
         if (finished_ || forked()) return;
         record(last);
+        // The text screen the program returned to is left out; the last
+        // graphics picture shows until it came. A program that showed only
+        // text keeps its pictures.
+        uint64_t endNs = timeline_;
+        if (!held_.empty()) {
+            if (recordedAny_) {
+                endNs = held_.front().timeNs;
+                dropHeld();
+            } else {
+                sendHeld();
+            }
+        }
         finished_ = true;
         stopEncoder();
         if (stopped_) return;  // already reported
         std::string error;
         if (encoderFailed_.load(std::memory_order_acquire)) {
             reportStop(stream_.failure());
-        } else if (!stream_.close(timeline_, error)) {
+        } else if (!stream_.close(endNs, error)) {
             std::fprintf(stderr, "QUORVAN: the recording %s could not be completed: %s; no file was written.\n",
                          path_.c_str(), error.c_str());
         }
@@ -90,6 +122,19 @@ private:
         if (haveTime_ && s.timeNs > lastTimeNs_) timeline_ += s.timeNs - lastTimeNs_;
         haveTime_ = true;
         lastTimeNs_ = s.timeNs;
+
+        const bool text = s.kind == emulated::DisplayKind::Text && !settings_.keepText;
+        if (!text && !held_.empty()) {
+            if (recordedAny_) {
+                sendHeld();  // text between two graphics modes
+            } else {
+                // The screen the program started from: the recording starts
+                // afresh with this picture.
+                dropHeld();
+                havePicture_ = false;
+                canvasWidth_ = canvasHeight_ = 0;
+            }
+        }
 
         const bool newSize = !havePicture_ || s.width != width_ || s.height != height_;
         Rect rect;
@@ -122,7 +167,28 @@ private:
         width_ = s.width;
         height_ = s.height;
         havePicture_ = true;
+        if (text) {
+            heldBytes_ += frame.pixels.size();
+            held_.push_back(std::move(frame));
+            if (heldBytes_ > kHeldTextBudget) sendHeld();
+            return;
+        }
+        send(std::move(frame));
+    }
+
+    void send(RecordedFrame&& frame) {
+        recordedAny_ = true;
         handover_->push(std::move(frame));
+    }
+
+    void sendHeld() {
+        for (RecordedFrame& frame : held_) send(std::move(frame));
+        dropHeld();
+    }
+
+    void dropHeld() {
+        held_.clear();
+        heldBytes_ = 0;
     }
 
     // A child process that the program forked has a copy of the recorder
@@ -134,6 +200,7 @@ private:
         RecordedFrame frame;
         bool failed = false;
         while (handover_->pop(frame)) {
+            std::lock_guard<std::mutex> encoding(encodingLock());
             if (!failed && !stream_.add(frame)) {
                 failed = true;
                 encoderFailed_.store(true, std::memory_order_release);
@@ -155,6 +222,7 @@ private:
     }
 
     const std::string path_;
+    const RecordingSettings settings_;
     const pid_t owner_ = ::getpid();
     // Used by the encoder's thread until it is joined, by the client's after.
     GifStream stream_;
@@ -173,12 +241,17 @@ private:
     uint64_t timeline_ = 0;
     bool finished_ = false;
     bool stopped_ = false;
+    // Text pictures not yet recorded, and whether any picture was.
+    std::deque<RecordedFrame> held_;
+    size_t heldBytes_ = 0;
+    bool recordedAny_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Presenter> openRecording(const std::string& path, std::string& error) {
-    auto recorder = std::make_unique<GifRecorder>(path);
+std::unique_ptr<Presenter> openRecording(const std::string& path, const RecordingSettings& settings,
+                                         std::string& error) {
+    auto recorder = std::make_unique<GifRecorder>(path, settings);
     if (!recorder->start(error)) return nullptr;
     return recorder;
 }

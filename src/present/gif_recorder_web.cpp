@@ -3,7 +3,8 @@
 
 namespace quorvan::present {
 
-std::unique_ptr<Presenter> openRecording(const std::string& /*path*/, std::string& error) {
+std::unique_ptr<Presenter> openRecording(const std::string& /*path*/, const RecordingSettings& /*settings*/,
+                                         std::string& error) {
     error = "the browser build records no animated GIF";
     return nullptr;
 }

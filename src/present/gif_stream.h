@@ -4,14 +4,18 @@
 // - Each frame holds only its rectangle of the canvas and is left in place
 //   for the next one to draw over.
 // - A frame whose palette is not the global colour table carries its own
-//   local table. The global table is the first palette the picture keeps
-//   for half a second; until then every frame carries its table, so that
-//   the brief palettes of a program's start (the text mode, the firmware's
-//   defaults) do not cost a table in every frame that follows.
+//   local table, and only such a frame. The global table is the first
+//   palette the picture keeps for half a second, so that the brief palettes
+//   of a program's start (the text mode, the firmware's defaults) do not
+//   cost a table in every frame that follows; frames wait until it is known
+//   (at most a few megabytes of them, then the palette showing is taken).
+// - A looping recording carries the application extension that asks
+//   viewers to play it again and again.
 // - Delays come from the frames' times in centiseconds, rounded on the whole
 //   timeline so that they never drift. A frame is written when the next one
 //   arrives, because only then is its delay known; pauses longer than a GIF
-//   delay can hold continue in transparent one-pixel frames.
+//   delay can hold continue in transparent one-pixel frames. The last frame
+//   shows at least one refresh of the monitor, never for no time at all.
 // - The logical screen is the largest area any frame covered; it and the
 //   global table are written into the header when the recording is
 //   complete.
@@ -24,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,8 +52,9 @@ public:
     GifStream(const GifStream&) = delete;
     GifStream& operator=(const GifStream&) = delete;
 
-    // Starts the file; false with `error` set when it cannot be created.
-    bool open(const std::string& path, std::string& error);
+    // Starts the file, to loop forever or to play once; false with `error`
+    // set when it cannot be created.
+    bool open(const std::string& path, bool loop, std::string& error);
 
     // Takes the frame (swapping its buffers with the frame it holds back, so
     // `frame` comes back with storage to reuse) and writes the one before
@@ -76,10 +82,18 @@ public:
     static constexpr uint32_t kLongestDelay = 65535;
     // Centiseconds a palette must last to become the global table.
     static constexpr uint64_t kSettledPalette = 50;
+    // Centiseconds the last frame shows at least: one refresh at 60 Hz,
+    // rounded up.
+    static constexpr uint64_t kShortestLastDelay = 2;
+    // Bytes of frames that may wait for the global table.
+    static constexpr size_t kWaitingBudget = size_t{16} << 20;
 
 private:
     bool start(const RecordedFrame& first);
+    bool writeLoop();
     bool write(RecordedFrame& frame, uint64_t delay);
+    bool settle(const emulated::ShownPalette& global);
+    bool emit(const RecordedFrame& frame, uint64_t delay);
     bool writeGraphicControl(uint32_t delay, bool transparent);
     bool writePause(uint64_t delay);
     bool writePixels(std::span<const uint8_t> pixels);
@@ -100,6 +114,13 @@ private:
     emulated::ShownPalette runPalette_{};  // the palette of the frames lately written
     uint64_t runStartCs_ = 0;              // since when it shows
     bool haveRun_ = false;
+    struct Waiting {
+        RecordedFrame frame;
+        uint64_t delay;
+    };
+    std::deque<Waiting> waiting_;          // written when the global table is known
+    size_t waitingBytes_ = 0;
+    bool loop_ = true;
     RecordedFrame pending_;
     bool havePending_ = false;
     uint64_t originNs_ = 0;

@@ -30,8 +30,11 @@ GifStream::GifStream() : lzw_(std::make_unique<GifLzwEncoder>()) {}
 
 GifStream::~GifStream() { abandon(); }
 
-bool GifStream::open(const std::string& path, std::string& error) {
+bool GifStream::open(const std::string& path, bool loop, std::string& error) {
     abandon();
+    loop_ = loop;
+    waiting_.clear();
+    waitingBytes_ = 0;
     failed_ = false;
     failure_.clear();
     framesWritten_ = 0;
@@ -65,6 +68,20 @@ bool GifStream::start(const RecordedFrame& first) {
     screenHeight_ = first.rect.y + first.rect.height;
     if (EGifPutScreenDesc(gif_, static_cast<int>(screenWidth_), static_cast<int>(screenHeight_), 8, 0, globalMap_) ==
         GIF_ERROR) {
+        return fail(GifErrorString(gif_->Error));
+    }
+    return !loop_ || writeLoop();
+}
+
+// The application extension "NETSCAPE2.0" with sub-block 1 and a loop count
+// of 0: play again without end.
+bool GifStream::writeLoop() {
+    static const GifByteType kName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kForever[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, sizeof kName, kName) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, sizeof kForever, kForever) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
         return fail(GifErrorString(gif_->Error));
     }
     return true;
@@ -110,19 +127,40 @@ static void dropLocalTableCopy(GifFileType* gif) {
     }
 }
 
+// Until the global table is known, frames wait (their pixels move into the
+// queue and `frame` comes back empty).
 bool GifStream::write(RecordedFrame& frame, uint64_t delay) {
-    const Rect& r = frame.rect;
+    if (globalSettled_) return emit(frame, delay);
     const uint64_t start = centiseconds(frame.timeNs);
     if (!haveRun_ || !(frame.palette == runPalette_)) {
         runPalette_ = frame.palette;
         runStartCs_ = start;
         haveRun_ = true;
     }
-    if (!globalSettled_ && start + delay - runStartCs_ >= kSettledPalette) {
-        global_ = runPalette_;
-        globalSettled_ = true;
+    const bool settled = start + delay - runStartCs_ >= kSettledPalette;
+    waitingBytes_ += frame.pixels.size();
+    waiting_.push_back({std::move(frame), delay});
+    frame = RecordedFrame{};
+    if (settled || waitingBytes_ > kWaitingBudget) return settle(runPalette_);
+    return true;
+}
+
+// The global table is `global`: the waiting frames are written.
+bool GifStream::settle(const emulated::ShownPalette& global) {
+    global_ = global;
+    globalSettled_ = true;
+    std::deque<Waiting> frames = std::move(waiting_);
+    waiting_.clear();
+    waitingBytes_ = 0;
+    for (const Waiting& w : frames) {
+        if (!emit(w.frame, w.delay)) return false;
     }
-    const bool ownColours = !globalSettled_ || !(frame.palette == global_);
+    return true;
+}
+
+bool GifStream::emit(const RecordedFrame& frame, uint64_t delay) {
+    const Rect& r = frame.rect;
+    const bool ownColours = !(frame.palette == global_);
     if (ownColours) fillMap(localMap_, frame.palette);
     if (!writeGraphicControl(static_cast<uint32_t>(std::min<uint64_t>(delay, kLongestDelay)), false)) return false;
     dropLocalTableCopy(gif_);
@@ -178,7 +216,8 @@ bool GifStream::close(uint64_t endTimeNs, std::string& error) {
         return false;
     }
     const uint64_t end = std::max(endTimeNs, pending_.timeNs);
-    if (!write(pending_, centiseconds(end) - centiseconds(pending_.timeNs))) {
+    const uint64_t delay = std::max(centiseconds(end) - centiseconds(pending_.timeNs), kShortestLastDelay);
+    if (!write(pending_, delay) || (!globalSettled_ && !settle(runPalette_))) {
         error = failure_;
         return false;
     }
@@ -231,6 +270,7 @@ void GifStream::forget() {
     gif_ = nullptr;
     globalMap_ = localMap_ = nullptr;
     havePending_ = false;
+    waiting_.clear();
     file_.forget();
 }
 
@@ -243,6 +283,8 @@ void GifStream::abandon() {
     if (localMap_) GifFreeMapObject(localMap_);
     globalMap_ = localMap_ = nullptr;
     havePending_ = false;
+    waiting_.clear();
+    waitingBytes_ = 0;
     file_.abandon();
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 #include "text/font_table.h"
 #include "text/length_string.h"
@@ -11,9 +12,13 @@ using namespace quorvan::text;
 
 extern "C" {
 
-void SETFONT(uint8_t number) { state().currentFont = number; }
+void SETFONT(uint8_t number) {
+    QUORVAN_ENTRY();
+    state().currentFont = number;
+}
 
 int16_t GETFONTNUM(const uint8_t* name) {
+    QUORVAN_ENTRY_OR(0);
     StringCopy<kMaxNameLength> wanted(name);
     LibraryState& s = state();
     int count = s.fontCount < kFontSlots ? s.fontCount : kFontSlots;

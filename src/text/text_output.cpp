@@ -1,6 +1,7 @@
 // Text colours, the character gap, drawing strings and measuring them.
 #include "frame/int16.h"
 #include "frame/library_state.h"
+#include "frame/library_thread.h"
 #include "quorvan.h"
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
@@ -53,19 +54,30 @@ using namespace quorvan::text;
 extern "C" {
 
 void SETFCOL(uint8_t color1, uint8_t color2, uint8_t color3) {
+    QUORVAN_ENTRY();
     LibraryState& s = state();
     s.fontColor1 = color1;
     s.fontColor2 = color2;
     s.fontColor3 = color3;
 }
 
-void SETFONTMODE(uint8_t gap) { state().charGap = gap; }
+void SETFONTMODE(uint8_t gap) {
+    QUORVAN_ENTRY();
+    state().charGap = gap;
+}
 
-void WRTSTR(int16_t x, int16_t y, const uint8_t* text) { drawString<TextColors::kThree>(x, y, text); }
+void WRTSTR(int16_t x, int16_t y, const uint8_t* text) {
+    QUORVAN_ENTRY();
+    drawString<TextColors::kThree>(x, y, text);
+}
 
-void WRTSTR2(int16_t x, int16_t y, const uint8_t* text) { drawString<TextColors::kOne>(x, y, text); }
+void WRTSTR2(int16_t x, int16_t y, const uint8_t* text) {
+    QUORVAN_ENTRY();
+    drawString<TextColors::kOne>(x, y, text);
+}
 
 int16_t GETSTRLEN(const uint8_t* text) {
+    QUORVAN_ENTRY_OR(0);
     StringCopy<kMaxTextLength> copy(text);
     LibraryState& s = state();
     const FontRecord* font = currentFontRecord();

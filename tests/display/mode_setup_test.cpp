@@ -38,7 +38,7 @@ TEST(GetVbeVer, WithoutFirmwareWritesTheMessageAndKeepsTheMode) {
         GETVBEVER();
         FAIL() << "the program should have ended";
     } catch (const ProgramEnded& end) {
-        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.exitCode, 1);
     }
     EXPECT_EQ(testing::consoleText(pc), "\aQUORVAN error: VESA BIOS Extention (VBE) not supported!\r\n");
     EXPECT_EQ(pc.memory().bdaByte(0x49), 0x13);

@@ -1,7 +1,9 @@
 // Mapping the frame buffer and the drawing selector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "quorvan.h"
@@ -91,7 +93,8 @@ public:
 TEST(CreateVSeg, OneBelWhenTheBaseCannotBeSet) {
     BaseCannotBeSet& host = startRecordedMachine<BaseCannotBeSet>();
     setUpMode(0x101, 640, 480);
-    const std::vector<uint8_t> conventional = testing::machineOf(host).memory().conventional;
+    const std::span<const uint8_t> memory = testing::machineOf(host).memory().conventional;
+    const std::vector<uint8_t> conventional(memory.begin(), memory.end());
     uint16_t selector = CREATEVSEG();
     EXPECT_EQ(testing::consoleText(testing::machineOf(host)), "\a");
     EXPECT_EQ(state().videoSize, 307200u);
@@ -102,7 +105,7 @@ TEST(CreateVSeg, OneBelWhenTheBaseCannotBeSet) {
     EXPECT_EQ(host.callsOf("dpmi0008").size(), 0u);
     SETCOL(0xAB);
     CLEAR();
-    EXPECT_TRUE(testing::machineOf(host).memory().conventional == conventional);
+    EXPECT_TRUE(std::ranges::equal(testing::machineOf(host).memory().conventional, conventional));
 }
 
 TEST(CreateVSeg, PendingBreakEndsTheProgramAtTheBel) {
@@ -157,8 +160,8 @@ TEST(CreateVSeg, DrawingAfterAFailedMappingTouchesNothing) {
         SETVESAMODE(0x4101);
         if (c.infoMode) GETMODEINFO(c.infoMode);
         SETPARAMS(640, 480);
-        const std::vector<uint8_t> conventional = pc.memory().conventional;
-        const std::vector<uint8_t> video = pc.memory().video;
+        const std::vector<uint8_t> conventional(pc.memory().conventional.begin(), pc.memory().conventional.end());
+        const std::vector<uint8_t> video(pc.memory().video.begin(), pc.memory().video.end());
         uint16_t selector = CREATEVSEG();
         EXPECT_EQ(selector, 0);
         EXPECT_EQ(GETVSEG(), 0);
@@ -172,8 +175,8 @@ TEST(CreateVSeg, DrawingAfterAFailedMappingTouchesNothing) {
         image[2] = 16;
         PUTIMAGE(0, 0, image.data());
         PUTSPR(0, 0, image.data());
-        EXPECT_TRUE(pc.memory().conventional == conventional);
-        EXPECT_TRUE(pc.memory().video == video);
+        EXPECT_TRUE(std::ranges::equal(pc.memory().conventional, conventional));
+        EXPECT_TRUE(std::ranges::equal(pc.memory().video, video));
 
         // A later mapping that succeeds draws again.
         GETMODEINFO(0x101);

@@ -3,8 +3,11 @@
 // guards stay intact and every byte inside is what a byte-by-byte model of the
 // address rule says.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,55 @@ std::vector<uint8_t> patterned(int16_t w, int16_t h, bool withZeros) {
     std::vector<uint8_t> block = makeBlock(w, h);
     for (size_t i = 4; i < block.size(); ++i) block[i] = withZeros && i % 3 == 0 ? 0 : uint8_t(1 + i % 251);
     return block;
+}
+
+// A client page followed by one that cannot be read or written: any access
+// past the page faults, in the plain build too.
+class PageBeforeAHole {
+public:
+    PageBeforeAHole() {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
+        mapping_ = static_cast<uint8_t*>(map);
+        mprotect(mapping_ + page_, page_, PROT_NONE);
+    }
+    ~PageBeforeAHole() { munmap(mapping_, 2 * page_); }
+    PageBeforeAHole(const PageBeforeAHole&) = delete;
+    PageBeforeAHole& operator=(const PageBeforeAHole&) = delete;
+    // The last `size` bytes before the hole.
+    uint8_t* last(uint32_t size) const { return mapping_ + page_ - size; }
+
+private:
+    size_t page_ = 0;
+    uint8_t* mapping_ = nullptr;
+};
+
+// Sprites of one row whose last pixel is the selector's last byte, the page
+// after it unreadable: every width draws exactly its pixels and touches
+// nothing beyond, whichever row form the CPU picks.
+TEST(GuardedPage, OneRowSpritesEndingAtTheLastByteOfTheSelector) {
+    constexpr uint32_t kSelectorBytes = 4096;
+    startDrawingMachine();
+    PageBeforeAHole hole;
+    uint8_t* memory = hole.last(kSelectorBytes);
+    for (uint32_t i = 0; i < kSelectorBytes; ++i) memory[i] = static_cast<uint8_t>(i * 7 + 3);
+    const uint16_t selector = qv_machine_client_selector(memory, kSelectorBytes);
+    ASSERT_NE(selector, 0);
+    SETVSEG(selector);
+    SETPARAMS(static_cast<int16_t>(kSelectorBytes), 1);
+    SETCLIP(0, 0, static_cast<int16_t>(kSelectorBytes), 1);
+    for (int16_t w : {int16_t{8}, int16_t{1}, int16_t{4}, int16_t{7}, int16_t{9}, int16_t{15}, int16_t{16},
+                      int16_t{17}, int16_t{31}, int16_t{32}, int16_t{33}, int16_t{64}}) {
+        std::vector<uint8_t> sprite = patterned(w, 1, true);
+        std::vector<uint8_t> expected(memory, memory + kSelectorBytes);
+        for (int16_t i = 0; i < w; ++i) {
+            const uint8_t v = sprite[4 + static_cast<size_t>(i)];
+            if (v != 0) expected[kSelectorBytes - static_cast<uint32_t>(w) + static_cast<uint32_t>(i)] = v;
+        }
+        PUTSPR(static_cast<int16_t>(kSelectorBytes - static_cast<uint32_t>(w)), 0, sprite.data());
+        ASSERT_TRUE(sameBytes(std::span<const uint8_t>(memory, kSelectorBytes), expected)) << w << " x 1";
+    }
 }
 
 TEST_F(GuardedMemory, PrimitivesAtExtremeCoordinates) {

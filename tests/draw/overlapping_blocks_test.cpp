@@ -46,14 +46,16 @@ void placeBlock(std::vector<uint8_t>& memory, uint32_t at, int16_t w, int16_t h,
 
 // PUTSPR as the steps read, one byte at a time.
 void plainPutSprite(std::vector<uint8_t>& m, int16_t x, int16_t y, uint32_t at, int16_t cx1, int16_t cy1, int16_t cx2,
-                    int16_t cy2) {
+                    int16_t cy2, uint32_t bytesPerLine = kLine) {
     const int32_t w = headerField(m, at), h = headerField(m, at + 2);
     const int32_t skipX = x < cx1 ? cx1 - x : 0, skipY = y < cy1 ? cy1 - y : 0;
     const int32_t lastX = x + w >= cx2 ? cx2 - x - 1 : w - 1, lastY = y + h >= cy2 ? cy2 - y - 1 : h - 1;
     const int32_t cols = lastX - skipX + 1, rows = lastY - skipY + 1;
     if (cols < 1 || rows < 1) return;
+    // The first row is addressed with the logical width (kLine), the next
+    // ones bytesPerLine apart, modulo 2^32.
     uint32_t row = static_cast<uint32_t>((y + skipY) * kLine + x + skipX);
-    for (int32_t r = 0; r < rows; ++r, row += kLine)
+    for (int32_t r = 0; r < rows; ++r, row += bytesPerLine)
         for (int32_t c = 0; c < cols; ++c) {
             const uint8_t v = m[at + 4 + static_cast<uint32_t>((skipY + r) * w + skipX + c)];
             const uint64_t o = uint64_t{row} + static_cast<uint32_t>(c);
@@ -124,6 +126,44 @@ TEST(OverlappingBlocks, SpritesInTheTargetDrawAsThePlainReading) {
         PUTSPR(p.x, p.y, canvas.bytes.data() + p.at);
         ASSERT_TRUE(sameCanvas(canvas.bytes, expected)) << p.w << " x " << p.h << " at offset " << p.at << ", drawn at " << p.x
                                           << ", " << p.y;
+    }
+}
+
+// Sprites whose rows meet their own source bytes at the edges: the last
+// source byte is the first one written, or a later row, lines running
+// upwards, lands 5 bytes after its own source row, so that each byte written
+// is read again 5 bytes on.
+TEST(OverlappingBlocks, SpritesThatWriteTheirOwnSourceBytesDrawAsThePlainReading) {
+    struct Case {
+        const char* name;
+        int16_t w, h;
+        uint32_t bytesPerLine;
+        uint32_t destinationFromBlock;  // the first destination byte, from the block's start
+    };
+    const Case cases[] = {
+        {"one row of 10, its last byte the first written", 10, 1, kLine, 4 + 10 - 1},
+        {"one row of 40, its last byte the first written", 40, 1, kLine, 4 + 40 - 1},
+        {"40 x 2, lines 100 bytes upwards, the second row 5 bytes after its source", 40, 2, 0xFFFFFF9C,
+         4 + 40 + 5 + 100},
+    };
+    std::mt19937 rng(2024);
+    Canvas canvas;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint8_t& b : canvas.bytes) b = static_cast<uint8_t>(rng());
+        const uint32_t destination = 20 * kLine + 8;
+        const uint32_t at = destination - c.destinationFromBlock;
+        std::memcpy(canvas.bytes.data() + at, &c.w, 2);
+        std::memcpy(canvas.bytes.data() + at + 2, &c.h, 2);
+        for (int i = 0; i < c.w * c.h; ++i) canvas.bytes[at + 4 + i] = static_cast<uint8_t>(1 + (i * 37) % 255);
+        const int16_t x = static_cast<int16_t>(destination % kLine), y = static_cast<int16_t>(destination / kLine);
+        SETCLIP(0, 0, kLine, kLines);
+        state().bytesPerLine = c.bytesPerLine;
+        std::vector<uint8_t> expected = canvas.bytes;
+        plainPutSprite(expected, x, y, at, 0, 0, kLine, kLines, c.bytesPerLine);
+        PUTSPR(x, y, canvas.bytes.data() + at);
+        state().bytesPerLine = kLine;
+        EXPECT_TRUE(sameCanvas(canvas.bytes, expected));
     }
 }
 

@@ -52,14 +52,14 @@ TEST(Examples, BuildAgainstAnInstalledPrefix) {
     ASSERT_EQ(r.exitCode, 0) << r.errors;
 
     // find_package(quorvan), as examples/CMakeLists.txt does on its own.
-    r = shell("'" CMAKE_COMMAND_PATH "' -S '" QUORVAN_SOURCE_DIR "/examples' -B '" + build + "' -G Ninja -DCMAKE_PREFIX_PATH='" +
+    r = shell("'" CMAKE_COMMAND_PATH "' -S '" QUORVAN_SOURCE_DIR "/examples' -B '" + build + "' -G Ninja -DCMAKE_C_COMPILER='" CMAKE_C_COMPILER_PATH "' -DCMAKE_PREFIX_PATH='" +
               prefix + "' >/dev/null && '" CMAKE_COMMAND_PATH "' --build '" + build + "' >/dev/null");
     ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
     for (const char* name : kExamples) runAndCompare(build + "/" + name, name, dir.file(""), "find-package");
 
     // pkg-config, with the fonts folder it names and the library's folder
     // as the run path (the prefix is not one the loader searches).
-    const std::string flags = "PKG_CONFIG_PATH='" + prefix + "/lib/pkgconfig' pkg-config --define-variable=prefix='" + prefix + "'";
+    const std::string flags = "PKG_CONFIG_PATH='" + prefix + "/" QUORVAN_INSTALL_LIBDIR "/pkgconfig' pkg-config --define-variable=prefix='" + prefix + "'";
     r = shell("mkdir -p '" + pc + "' && cd '" + pc + "' && for e in plasma scroller textpage; do '" CMAKE_C_COMPILER_PATH
               "' '" QUORVAN_SOURCE_DIR "/examples/'$e.c -o $e $(" + flags + " --cflags quorvan) -DQUORVAN_FONT_DIR=\"\\\"$(" +
               flags + " --variable=fontdir quorvan)\\\"\" $(" + flags + " --libs quorvan) -lm -Wl,-rpath,$(" + flags +

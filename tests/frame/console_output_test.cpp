@@ -37,7 +37,7 @@ ChildResult probe(const std::string& scenario, const std::map<std::string, std::
 TEST(ConsoleOutput, MissingVbeEndsTheProgramWithItsMessage) {
     ChildResult r = probe("vbever", {{"QUORVAN_VBE", "none"}});
     EXPECT_EQ(r.output, kNoVbe);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST(ConsoleOutput, VbeVersionsAreReported) {
@@ -74,7 +74,7 @@ TEST(ConsoleOutput, FatalErrorCodes) {
             FATALERROR(c.code);
         });
         EXPECT_EQ(r.output, c.output) << "code " << int(c.code);
-        EXPECT_EQ(r.exitCode, 0) << "code " << int(c.code);
+        EXPECT_EQ(r.exitCode, 1) << "code " << int(c.code);
     }
 }
 

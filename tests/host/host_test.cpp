@@ -3,10 +3,14 @@
 // closing the program. The clock is stepped by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_settings.h"
 #include "quorvan.h"
 #include "support/test_machine.h"
 
@@ -169,6 +173,38 @@ TEST_F(HostTest, WaitingForInputNeedsAPresenterThatDeliversIt) {
     uint64_t before = pc_->clock().retraceCount();
     EXPECT_TRUE(host_->waitForInput(*pc_));
     EXPECT_EQ(pc_->clock().retraceCount(), before + 1);
+}
+
+// QUORVAN_SCALE through the settings reader: whole factors 1 to 16, anything
+// else refused with one line and the default (0: fit the desktop) kept.
+TEST(HostSettings, TheScaleTakesWholeFactorsFromOneToSixteen) {
+    struct Case {
+        const char* value;
+        unsigned scale;
+        bool refused;
+    };
+    const Case cases[] = {{"16", 16, false}, {"1", 1, false}, {"17", 0, true}, {"+3", 0, true}, {"0", 0, true}};
+    const char* before = std::getenv("QUORVAN_SCALE");
+    const std::string kept = before ? before : "";
+    for (const Case& c : cases) {
+        ::setenv("QUORVAN_SCALE", c.value, 1);
+        std::FILE* errors = std::tmpfile();
+        ASSERT_NE(errors, nullptr);
+        const host::HostSettings settings = host::hostSettingsFromEnvironment(errors);
+        std::rewind(errors);
+        std::string said;
+        for (int ch; (ch = std::fgetc(errors)) != EOF;) said.push_back(static_cast<char>(ch));
+        std::fclose(errors);
+        EXPECT_EQ(settings.windowSettings.scale, c.scale) << c.value;
+        if (c.refused) {
+            EXPECT_EQ(said, std::string("QUORVAN: QUORVAN_SCALE=\"") + c.value +
+                                "\" is not valid; it accepts a whole factor from 1 to 16. Using the default.\n");
+        } else {
+            EXPECT_EQ(said, "") << c.value;
+        }
+    }
+    if (before) ::setenv("QUORVAN_SCALE", kept.c_str(), 1);
+    else ::unsetenv("QUORVAN_SCALE");
 }
 
 }  // namespace

@@ -387,13 +387,14 @@ TEST(BiosKeyboard, HostKeysStayInsideTheBufferWhateverItsPointersSay) {
             store(0x1C, c.tail);
             store(0x80, c.start);
             store(0x82, c.end);
-            const std::vector<uint8_t> before = pc.memory().conventional;
+            const std::span<const uint8_t> memory = pc.memory().conventional;
+            const std::vector<uint8_t> before(memory.begin(), memory.end());
             if (fromKeyboard) {
                 tap(pc, 0x1E);
             } else {
                 pc.console().pushKey(0x1E61);
             }
-            const std::vector<uint8_t>& after = pc.memory().conventional;
+            const std::span<const uint8_t> after = memory;
             for (uint32_t a = 0; a < after.size(); ++a) {
                 const uint32_t offset = a - 0x400;
                 const bool pointers = offset >= 0x1A && offset < 0x1E;

@@ -56,6 +56,40 @@ TEST(DpmiHost, EveryChangeOfASelectorShowsAtTheNextResolution) {
     EXPECT_EQ(pc.resolveSelector(clientSelector).data(), client);
 }
 
+// The last answer is kept under the sum of two versions, the descriptor
+// table's and the linear address space's: a change of either alone shows.
+TEST(DpmiHost, TheKeptResolutionFollowsEachVersionAlone) {
+    EmulatedPc pc(testing::quietConfig());
+    uint8_t* const conventional = pc.memory().conventional.data();
+    emulated::DescriptorTable& table = pc.dpmi().descriptors();
+
+    // Descriptors only: allocated, freed, allocated again.
+    const uint16_t selector = table.allocate();
+    ASSERT_NE(selector, 0);
+    ASSERT_TRUE(table.setBase(selector, 0x2000));
+    ASSERT_TRUE(table.setLimit(selector, 15));
+    EXPECT_EQ(pc.resolveSelector(selector).data(), conventional + 0x2000);
+    ASSERT_TRUE(table.free(selector));
+    EXPECT_TRUE(pc.resolveSelector(selector).empty());
+    ASSERT_EQ(table.allocate(), selector);  // the lowest free entry: the same selector, base 0, limit 0
+    std::span<uint8_t> fresh = pc.resolveSelector(selector);
+    EXPECT_EQ(fresh.data(), conventional);
+    EXPECT_EQ(fresh.size(), 1u);
+
+    // Linear ranges only: the base where video memory is mapped, before and
+    // after DPMI 0800h maps it there.
+    const uint16_t ahead = table.allocate();
+    ASSERT_TRUE(table.setBase(ahead, emulated::kVideoMemoryLinear));
+    ASSERT_TRUE(table.setLimit(ahead, 0xFFFF));
+    EXPECT_TRUE(pc.resolveSelector(ahead).empty());
+    bool carry = true;
+    ASSERT_EQ(pc.dpmiMapPhysicalAddress(0xE0000000, 8u << 20, carry), emulated::kVideoMemoryLinear);
+    ASSERT_FALSE(carry);
+    std::span<uint8_t> video = pc.resolveSelector(ahead);
+    EXPECT_EQ(video.data(), pc.memory().video.data());
+    EXPECT_EQ(video.size(), 0x10000u);
+}
+
 TEST(DpmiHost, MappingsOutsideVideoMemoryFail) {
     EmulatedPc pc(testing::quietConfig());
     struct Case {

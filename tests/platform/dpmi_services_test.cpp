@@ -249,7 +249,7 @@ TEST(DpmiServices, VersionAndInterruptFlag) {
 TEST(DpmiServices, OtherFunctionsFailOnceWarned) {
     testing::startMachine();
     ::testing::internal::CaptureStderr();
-    for (uint16_t function : {0x0009, 0x0102, 0x0200, 0x0301, 0x0501, 0x0501, 0xFFFF}) {
+    for (uint16_t function : {0x0009, 0x0503, 0x0200, 0x0301, 0x0501, 0x0501, 0xFFFF}) {
         Dpmi d = int31(function, 0x1111, 0x2222);
         expectError(d, 0x8001, "function " + std::to_string(function));
         EXPECT_EQ(d.r.w.bx, 0x1111);

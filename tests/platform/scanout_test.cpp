@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "platform/emulated/pixel_formats.h"
@@ -58,7 +59,7 @@ std::string randomDisplay(EmulatedPc& pc, Random& random) {
         for (uint32_t i = 0; i < 0x10000; ++i) pc.memory().conventional[emulated::kMonoTextBuffer + i] = random.byte();
     } else {
         interrupt10(pc, 0x4F02, 0x4000u | mode);
-        std::vector<uint8_t>& video = pc.memory().video;
+        std::span<uint8_t> video = pc.memory().video;
         for (uint8_t& b : video) b = random.byte();
         if (random.pick(0, 2) != 0) {
             // A longer scan line (the firmware refuses one that does not fit).

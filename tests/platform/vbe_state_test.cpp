@@ -241,5 +241,21 @@ TEST(VbeState, ABufferOverTheBiosDataKeepsTheFieldsAsTheyWereAtTheCall) {
     }
 }
 
+// VBE 1.2 has no linear frame buffer: a saved mode word that asks for one is
+// refused, and the mode stays.
+TEST(VbeState, Vbe12RefusesASavedModeWithTheLinearFrameBufferBit) {
+    FirmwareClient client(testing::vbeConfig(0x0102));
+    ASSERT_EQ(client.call(0x4F02, 0x0100).eax & 0xFFFF, kOk);
+    ASSERT_EQ(save(client, 0x0001), kOk);
+    // The hardware state's VBE mode word (offsets 8 + 51 and 52): 4100h.
+    client.buffer()[8 + 51] = 0x00;
+    client.buffer()[8 + 52] = 0x41;
+    const Everything before = Everything::of(client.pc);
+    EXPECT_EQ(restore(client, 0x0001), kFailed);
+    EXPECT_EQ(client.pc.bios().display().vbeMode, 0x0100);
+    EXPECT_EQ(static_cast<uint16_t>(client.call(0x4F03).ebx), 0x0100);
+    expectSame(Everything::of(client.pc), before);
+}
+
 }  // namespace
 }  // namespace quorvan

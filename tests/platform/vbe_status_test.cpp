@@ -41,7 +41,7 @@ const Case kCases[] = {
     {"4F01 101h", 0, {0x4F01, 0, 0x101}, 0, {kOk, kOk, kOk}},
     {"4F01 150h", 0, {0x4F01, 0, 0x150}, 0, {kOk, kOk, kOk}},
     {"4F01 155h", 0, {0x4F01, 0, 0x155}, 0, {kOk, kOk, kOk}},
-    {"4F01 with bit 14", 0, {0x4F01, 0, 0x4105}, 0, {kOk, kOk, kOk}},
+    {"4F01 with bit 14", 0, {0x4F01, 0, 0x4105}, 0, {kFailed, kOk, kOk}},
     {"4F01 unknown 17Fh", 0, {0x4F01, 0, 0x17F}, 0, {kFailed, kFailed, kFailed}},
     {"4F01 BIOS mode 13h", 0, {0x4F01, 0, 0x13}, 0, {kFailed, kFailed, kFailed}},
     {"4F01 table past 1 MB", 0, {0x4F01, 0, 0x101, 0, 0xFFF8}, kEsPastMemory, {kFailed, kFailed, kFailed}},
@@ -53,7 +53,7 @@ const Case kCases[] = {
     {"4F02 unknown 1FFh", 0, {0x4F02, 0x41FF}, 0, {kFailed, kFailed, kFailed}},
     {"4F02 BIOS mode 12h", 0, {0x4F02, 0x0012}, 0, {kOk, kOk, kOk}},
     {"4F02 BIOS mode 0Ch (not VGA)", 0, {0x4F02, 0x000C}, 0, {kFailed, kFailed, kFailed}},
-    {"4F02 user CRTC timings", 0, {0x4F02, 0x0901}, 0, {kOk, kOk, kFailed}},
+    {"4F02 user CRTC timings", 0, {0x4F02, 0x0901}, 0, {kFailed, kOk, kFailed}},
     // 4F03h current mode
     {"4F03 in text mode", 0, {0x4F03}, 0, {kOk, kOk, kOk}},
     {"4F03 in 101h", 0x0101, {0x4F03}, 0, {kOk, kOk, kOk}},

@@ -280,6 +280,25 @@ TEST(Bios, PaletteDataIsTheDacOfThePorts) {
     EXPECT_EQ(client.pc.inPort(0x3C9), 31);
 }
 
+TEST(Bios, PaletteDataDuringRetraceWaitsForOneRetraceOnTheHeadlessClock) {
+    FirmwareClient client;  // headless: the clock skips ahead to the retrace
+    ASSERT_FALSE(client.pc.realTimePacing());
+    client.call(0x4F02, 0x4101);
+    struct Case {
+        uint8_t sub;
+        uint64_t retraces;
+        uint8_t red;
+    };
+    for (const Case c : {Case{0x00, 0, 21}, Case{0x80, 1, 42}, Case{0x00, 0, 11}, Case{0x80, 1, 7}}) {
+        const uint8_t entry[4] = {1, 2, c.red, 0};
+        std::memcpy(client.buffer(), entry, sizeof entry);
+        const uint64_t before = client.pc.clock().retraceCount();
+        EXPECT_EQ(client.call(0x4F09, c.sub, 1, 30).eax & 0xFFFF, kOk);
+        EXPECT_EQ(client.pc.clock().retraceCount(), before + c.retraces) << "BL " << int(c.sub);
+        EXPECT_EQ(client.pc.dac().entry(30).red, c.red) << "BL " << int(c.sub);
+    }
+}
+
 TEST(BiosWithoutVbe, LeavesVbeCallsUnanswered) {
     emulated::MachineConfig config = quietConfig();
     config.vbeVersion = 0;

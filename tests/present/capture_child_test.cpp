@@ -54,9 +54,9 @@ void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 const Ending kEndings[] = {
     {"text-end", 0},
     {"graphics-end", 0},
-    {"font-missing", 0},
-    {"too-many-fonts", 0},
-    {"no-vbe", 0, true},
+    {"font-missing", 1},
+    {"too-many-fonts", 1},
+    {"no-vbe", 1, true},
     {"heap", 203, false, true},
     {"ctrl-break", 255},
 };
@@ -156,28 +156,41 @@ TEST_P(CaptureEnding, TheScreenshotShowsTheFinalPicture) {
     expectPngShows(out.path("shot.png"), moments.back().picture, std::string("CaptureEnding-") + e.name);
 }
 
+// By default the recording ends with the last graphics picture (a program
+// that shows only text keeps its text); with the text kept, with the final
+// picture, whatever the way the program ends.
 TEST_P(CaptureEnding, TheRecordingIsCompleteAndEndsWithTheFinalPicture) {
     const Ending& e = GetParam();
     ScratchFolder folder;
     const std::string argument = argumentFor(e, folder);
     int expectedExit = -1;
     const std::deque<Moment> moments = runHere(e, argument, folder, expectedExit);
+    auto graphics = [](const Moment& m) { return m.picture.kind != emulated::DisplayKind::Text; };
+    const auto lastGraphics = std::find_if(moments.rbegin(), moments.rend(), graphics);
+    const emulated::Snapshot& lastShown = lastGraphics != moments.rend() ? lastGraphics->picture : moments.back().picture;
 
-    ScratchFolder out;
-    std::map<std::string, std::string> env = environmentFor(e);
-    env["QUORVAN_RECORD"] = out.path("run.gif");
-    const ChildResult child = runChild({e.name, argument}, env);
-    EXPECT_EQ(child.exitCode, e.exitCode) << child.errors;
-    EXPECT_EQ(out.names(), std::vector<std::string>{"run.gif"});
-    const GifFile gif = readGifFile(out.path("run.gif"));
-    ASSERT_TRUE(gif.ok) << gif.error;
-    EXPECT_EQ(gif.width, 640u);
-    EXPECT_GE(gif.height, 400u);
-    // The colour cycle of the scene: eight retraces, each a frame.
-    if (std::strcmp(e.name, "no-vbe") != 0) {
-        EXPECT_GE(gif.frames.size(), 9u);
+    for (const char* text : {"", "keep"}) {
+        SCOPED_TRACE(std::string("QUORVAN_RECORD_TEXT=") + text);
+        ScratchFolder out;
+        std::map<std::string, std::string> env = environmentFor(e);
+        env["QUORVAN_RECORD"] = out.path("run.gif");
+        env["QUORVAN_RECORD_TEXT"] = text;
+        const ChildResult child = runChild({e.name, argument}, env);
+        EXPECT_EQ(child.exitCode, e.exitCode) << child.errors;
+        EXPECT_EQ(out.names(), std::vector<std::string>{"run.gif"});
+        const GifFile gif = readGifFile(out.path("run.gif"));
+        ASSERT_TRUE(gif.ok) << gif.error;
+        EXPECT_EQ(gif.width, 640u);
+        EXPECT_GE(gif.height, 400u);
+        EXPECT_TRUE(gif.loops);
+        // The colour cycle of the scene: eight retraces, each a frame, and
+        // the text screen before it when kept.
+        if (std::strcmp(e.name, "no-vbe") != 0) {
+            EXPECT_GE(gif.frames.size(), *text ? 9u : 8u);
+        }
+        expectGifEndsWith(gif, *text ? moments.back().picture : lastShown,
+                          std::string("CaptureEndingGif-") + e.name);
     }
-    expectGifEndsWith(gif, moments.back().picture, std::string("CaptureEndingGif-") + e.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CaptureEnding, ::testing::ValuesIn(kEndings),

@@ -61,26 +61,25 @@ std::vector<const Moment*> changedMoments(const std::deque<Moment>& moments) {
     return out;
 }
 
-// Which frames carry a local table: all until a palette has shown for half a
-// second, which becomes the global table; after that those whose palette is
-// not the global one.
+// Which frames carry a local table: those whose palette is not the global
+// table, which is the first palette that shows for half a second (or, when
+// none does, the palette showing at the end).
 std::vector<bool> expectedLocalTables(const GifFile& gif, const std::vector<const Moment*>& frames) {
-    std::vector<bool> local;
     bool settled = false;
     emulated::ShownPalette global{}, run{};
     uint32_t runStart = 0;
-    for (size_t k = 0; k < frames.size(); ++k) {
+    for (size_t k = 0; k < frames.size() && !settled; ++k) {
         const emulated::ShownPalette& palette = frames[k]->picture.palette;
         if (k == 0 || !(palette == run)) {
             run = palette;
             runStart = gif.frames[k].startCs;
         }
-        if (!settled && gif.frames[k].startCs + gif.frames[k].delayCs - runStart >= 50) {
-            settled = true;
-            global = run;
-        }
-        local.push_back(!settled || !(palette == global));
+        if (gif.frames[k].startCs + gif.frames[k].delayCs - runStart >= 50) settled = true;
     }
+    global = run;
+    EXPECT_TRUE(gif.global == global) << "the global table is not the settled palette";
+    std::vector<bool> local;
+    for (const Moment* m : frames) local.push_back(!(m->picture.palette == global));
     return local;
 }
 
@@ -165,63 +164,110 @@ protected:
     std::string gifPath = folder.path("run.gif");
 };
 
-TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
-    CaptureHost host(folder.path());
-    std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
-    ASSERT_TRUE(recorder) << error;
-    host.present(*recorder);
-    runScript(host);
-    recorder.reset();
+// The moments a recording holds: all of them with the text screens kept;
+// by default those from the first graphics picture to the last one, and
+// the time when the text screen replaced it.
+struct Selection {
+    std::vector<const Moment*> changed;
+    uint64_t endNs = 0;
+};
 
-    for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
-    const GifFile gif = readGifFile(gifPath);
-    ASSERT_TRUE(gif.ok) << gif.error;
-    const std::vector<uint8_t> bytes = fileContents(gifPath);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
-    EXPECT_EQ(gif.width, 640u);
-    EXPECT_EQ(gif.height, 480u);
-
-    const std::vector<const Moment*> expected = changedMoments(host.moments());
-    ASSERT_EQ(gif.frames.size(), expected.size());
-    const uint64_t origin = expected.front()->picture.timeNs;
-    const uint64_t end = host.moments().back().picture.timeNs;
-    const std::vector<bool> localTables = expectedLocalTables(gif, expected);
-    int partFrames = 0;
-    for (size_t k = 0; k < expected.size(); ++k) {
-        const GifFrame& frame = gif.frames[k];
-        const Moment& moment = *expected[k];
-        const std::string name = "GifRecording-frame" + std::to_string(k);
-        SCOPED_TRACE(name + " from " + moment.png);
-        EXPECT_EQ(frame.disposal, 1);
-        EXPECT_EQ(frame.startCs, centiseconds(moment.picture.timeNs - origin));
-        const uint64_t next = k + 1 < expected.size() ? expected[k + 1]->picture.timeNs : end;
-        EXPECT_EQ(frame.delayCs, centiseconds(next - origin) - centiseconds(moment.picture.timeNs - origin));
-        expectFrameShowsMoment(gif, frame, moment, name);
-        EXPECT_EQ(frame.localTable, localTables[k]);
-        // Only the changed rectangle, except where a mode of a new size
-        // starts: then the whole canvas.
-        const bool newSize = k == 0 || moment.picture.width != expected[k - 1]->picture.width ||
-                             moment.picture.height != expected[k - 1]->picture.height;
-        if (newSize) {
-            EXPECT_EQ(frame.left, 0u);
-            EXPECT_EQ(frame.top, 0u);
-            EXPECT_EQ(frame.width, 640u);
-            EXPECT_EQ(frame.height, k == 0 ? 400u : 480u);  // text mode first, then 640 x 480 covers it all
-        } else {
-            const emulated::Snapshot& before = expected[k - 1]->picture;
-            const present::Rect r = present::changedRectByPixel(before.indices.data(), before.palette,
-                                                                moment.picture.indices.data(), moment.picture.palette,
-                                                                moment.picture.width, moment.picture.height);
-            EXPECT_EQ((present::Rect{frame.left, frame.top, frame.width, frame.height}), r);
-            partFrames += r.width < moment.picture.width || r.height < moment.picture.height;
-        }
+Selection selectMoments(const std::deque<Moment>& moments, bool keepText) {
+    size_t first = 0, last = moments.size() - 1;
+    if (!keepText) {
+        auto graphics = [](const Moment& m) { return m.picture.kind != emulated::DisplayKind::Text; };
+        first = static_cast<size_t>(std::find_if(moments.begin(), moments.end(), graphics) - moments.begin());
+        last = moments.size() - 1 -
+               static_cast<size_t>(std::find_if(moments.rbegin(), moments.rend(), graphics) - moments.rbegin());
     }
-    // The script makes sure each kind of frame occurs.
-    EXPECT_GT(std::count(localTables.begin(), localTables.end(), true), 5);
-    EXPECT_GT(std::count(localTables.begin(), localTables.end(), false), 3);
-    EXPECT_GT(partFrames, 5);
-    EXPECT_LT(expected.size(), host.moments().size());  // unchanged retraces make no frame
+    const std::deque<Moment> kept(moments.begin() + static_cast<std::ptrdiff_t>(first),
+                                  moments.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    Selection s;
+    static std::deque<Moment> storage;  // keeps the copies alive for the pointers
+    storage = kept;
+    s.changed = changedMoments(storage);
+    s.endNs = last + 1 < moments.size() ? moments[last + 1].picture.timeNs : moments.back().picture.timeNs;
+    return s;
+}
+
+TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
+    struct Case {
+        const char* name;
+        present::RecordingSettings settings;
+    };
+    const Case cases[] = {
+        {"by default", {}},
+        {"text kept, played once", {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureHost host(folder.path());
+        std::string error;
+        std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, c.settings, error);
+        ASSERT_TRUE(recorder) << error;
+        host.present(*recorder);
+        runScript(host);
+        recorder.reset();
+
+        for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+        const GifFile gif = readGifFile(gifPath);
+        ASSERT_TRUE(gif.ok) << gif.error;
+        const std::vector<uint8_t> bytes = fileContents(gifPath);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+        EXPECT_EQ(gif.width, 640u);
+        EXPECT_EQ(gif.height, 480u);
+        EXPECT_EQ(gif.loops, c.settings.loop);
+
+        const Selection selection = selectMoments(host.moments(), c.settings.keepText);
+        const std::vector<const Moment*>& expected = selection.changed;
+        ASSERT_EQ(gif.frames.size(), expected.size());
+        EXPECT_EQ(expected.front()->picture.kind == emulated::DisplayKind::Text, c.settings.keepText);
+        EXPECT_EQ(expected.back()->picture.kind == emulated::DisplayKind::Text, c.settings.keepText);
+        const uint64_t origin = expected.front()->picture.timeNs;
+        const std::vector<bool> localTables = expectedLocalTables(gif, expected);
+        int partFrames = 0;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const GifFrame& frame = gif.frames[k];
+            const Moment& moment = *expected[k];
+            const std::string name = "GifRecording-frame" + std::to_string(k);
+            SCOPED_TRACE(name + " from " + moment.png);
+            EXPECT_EQ(frame.disposal, 1);
+            EXPECT_EQ(frame.startCs, centiseconds(moment.picture.timeNs - origin));
+            const bool lastFrame = k + 1 == expected.size();
+            const uint64_t next = lastFrame ? selection.endNs : expected[k + 1]->picture.timeNs;
+            uint32_t delay = centiseconds(next - origin) - centiseconds(moment.picture.timeNs - origin);
+            if (lastFrame) delay = std::max(delay, 2u);  // one refresh at least
+            EXPECT_EQ(frame.delayCs, delay);
+            expectFrameShowsMoment(gif, frame, moment, name);
+            EXPECT_EQ(frame.localTable, localTables[k]);
+            if (frame.localTable) {
+                EXPECT_FALSE(frame.colours == gif.global);
+            }
+            // Only the changed rectangle, except where a mode of a new size
+            // starts: then the whole canvas.
+            const bool newSize = k == 0 || moment.picture.width != expected[k - 1]->picture.width ||
+                                 moment.picture.height != expected[k - 1]->picture.height;
+            if (newSize) {
+                EXPECT_EQ(frame.left, 0u);
+                EXPECT_EQ(frame.top, 0u);
+                EXPECT_EQ(frame.width, 640u);
+                // Text mode first when kept, then 640 x 480 covers it all.
+                EXPECT_EQ(frame.height, k == 0 && c.settings.keepText ? 400u : 480u);
+            } else {
+                const emulated::Snapshot& before = expected[k - 1]->picture;
+                const present::Rect r = present::changedRectByPixel(
+                    before.indices.data(), before.palette, moment.picture.indices.data(), moment.picture.palette,
+                    moment.picture.width, moment.picture.height);
+                EXPECT_EQ((present::Rect{frame.left, frame.top, frame.width, frame.height}), r);
+                partFrames += r.width < moment.picture.width || r.height < moment.picture.height;
+            }
+        }
+        // The script makes sure each kind of frame occurs.
+        EXPECT_GT(std::count(localTables.begin(), localTables.end(), true), 5);
+        EXPECT_GT(std::count(localTables.begin(), localTables.end(), false), 3);
+        EXPECT_GT(partFrames, 5);
+        EXPECT_LT(expected.size(), host.moments().size());  // unchanged retraces make no frame
+    }
 }
 
 TEST_F(GifRecording, TheColourCycleStoresOnlyTheBand) {
@@ -233,7 +279,7 @@ TEST_F(GifRecording, TheColourCycleStoresOnlyTheBand) {
     }
     cycleBand(0);
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
     ASSERT_TRUE(recorder) << error;
     host.present(*recorder);
     host.time().advance(1'000'000'000);  // the first palette shows for a second: the global table
@@ -268,7 +314,7 @@ TEST_F(GifRecording, PausesLongerThanADelayHoldGoOnInTransparentFrames) {
     SETVESAMODE(0x4101);
     uint8_t* video = qv_machine_video_memory(nullptr);
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
     ASSERT_TRUE(recorder) << error;
     host.present(*recorder);
     host.time().advance(1500ull * 1'000'000'000);  // 25 minutes: 150000 cs
@@ -296,7 +342,7 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
     CaptureHost host(folder.path());
     SETVESAMODE(0x4101);
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
     ASSERT_TRUE(recorder) << error;
     host.present(*recorder);
     uint8_t* video = qv_machine_video_memory(nullptr);
@@ -332,14 +378,14 @@ TEST_F(GifRecording, AForkedChildLeavesTheRecordingToItsParent) {
 
 TEST_F(GifRecording, AnUnwritablePathIsRefusedAtOnce) {
     std::string error;
-    EXPECT_FALSE(present::openRecording(folder.path("missing/run.gif"), error));
+    EXPECT_FALSE(present::openRecording(folder.path("missing/run.gif"), {}, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(folder.names().empty());
 }
 
 TEST_F(GifRecording, ARecordingThatSawNothingLeavesNoFile) {
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
     ASSERT_TRUE(recorder) << error;
     ::testing::internal::CaptureStderr();
     recorder->finish(emulated::Snapshot{});
@@ -351,7 +397,7 @@ TEST_F(GifRecording, ARecordingThatSawNothingLeavesNoFile) {
 
 TEST_F(GifRecording, AFreshMachineWithItsClockAtZeroMakesNoBackwardDelay) {
     std::string error;
-    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, error);
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
     ASSERT_TRUE(recorder) << error;
     {
         CaptureHost first(folder.path());
@@ -375,6 +421,117 @@ TEST_F(GifRecording, AFreshMachineWithItsClockAtZeroMakesNoBackwardDelay) {
     EXPECT_LT(gif.frames[1].delayCs, 200u);  // not the 5 s of the first clock backwards
     EXPECT_EQ(gif.frames[2].canvas[0], 0);   // the fresh machine's picture
     EXPECT_EQ(gif.frames[2].canvas[1], 2);
+}
+
+// Text mode after 640 x 480: the canvas stays 640 x 480 and the rows below
+// the text screen's 400 show the darkest colour of the text palette, not
+// what 640 x 480 left there.
+TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
+    std::string error;
+    present::RecordingSettings keepText;
+    keepText.keepText = true;  // the text screen at the end is what is looked at
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, keepText, error);
+    ASSERT_TRUE(recorder) << error;
+    CaptureHost host(folder.path());
+    SETVESAMODE(0x4101);
+    GETMODEINFO(0x101);
+    SETPARAMS(640, 480);
+    CREATEVSEG();
+    SETCOL(15);
+    BAR(0, 0, 639, 479);
+    host.present(*recorder);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    SETMODE(3);
+    host.time().advance(100'000'000);
+    qv_machine_wait_retrace();
+    host.finish();
+    recorder.reset();
+
+    const GifFile gif = readGifFile(gifPath);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.width, 640u);
+    ASSERT_EQ(gif.height, 480u);
+    const GifFrame& last = gif.frames.back();
+    unsigned darkest = 0, darkestSum = 3 * 255 + 1;
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned sum = unsigned{last.colours[i].red} + last.colours[i].green + last.colours[i].blue;
+        if (sum < darkestSum) {
+            darkest = i;
+            darkestSum = sum;
+        }
+    }
+    for (uint32_t y = 400; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) {
+            ASSERT_EQ(last.canvas[y * 640 + x], darkest) << "row " << y << ", column " << x;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvan::testing
+
+namespace quorvan::testing {
+namespace {
+
+// Text screens between two graphics modes belong to the run and stay; those
+// before the first and after the last are left out by default.
+TEST_F(GifRecording, TextBetweenGraphicsModesIsKept) {
+    CaptureHost host(folder.path());
+    std::string error;
+    std::unique_ptr<present::Presenter> recorder = present::openRecording(gifPath, {}, error);
+    ASSERT_TRUE(recorder) << error;
+    host.present(*recorder);
+    host.pc().consoleWrite({reinterpret_cast<const uint8_t*>("before\r\n"), 8});
+    qv_machine_wait_retrace();
+    for (int round = 0; round < 2; ++round) {
+        SETVESAMODE(0x4101);
+        qv_machine_video_memory(nullptr)[round] = 7;
+        qv_machine_wait_retrace();
+        SETMODE(3);
+        host.pc().consoleWrite({reinterpret_cast<const uint8_t*>("between\r\n"), 9});
+        qv_machine_wait_retrace();
+    }
+    host.finish();
+    recorder.reset();
+    const GifFile gif = readGifFile(gifPath);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    // 101h, the text between, 101h again; nothing of the text before or after.
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[0].height, 480u);
+    EXPECT_EQ(gif.frames[0].canvas[0], 7);
+    EXPECT_EQ(gif.frames[1].canvas[0], 0);  // the text screen over all of the canvas
+    EXPECT_EQ(gif.frames[2].canvas[1], 7);
+    EXPECT_TRUE(gif.loops);
+    // The last graphics picture shows until the text screen replaced it.
+    EXPECT_EQ(gif.frames[2].delayCs, 2u);
+}
+
+TEST(RecordingSettings, FromTheEnvironment) {
+    struct Case {
+        const char* loop;
+        const char* text;
+        bool loops, keepsText;
+        bool complains;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true, false, false}, {"forever", "skip", true, false, false},
+        {"once", "keep", false, true, false},   {"twice", "all", true, false, true},
+    };
+    for (const Case& c : cases) {
+        ChildResult r = runInChild([&] {
+            c.loop ? setenv("QUORVAN_RECORD_LOOP", c.loop, 1) : unsetenv("QUORVAN_RECORD_LOOP");
+            c.text ? setenv("QUORVAN_RECORD_TEXT", c.text, 1) : unsetenv("QUORVAN_RECORD_TEXT");
+            const present::RecordingSettings s = present::recordingSettingsFromEnvironment(stderr);
+            std::exit((s.loop ? 1 : 0) | (s.keepText ? 2 : 0));
+        });
+        EXPECT_EQ(r.exitCode, (c.loops ? 1 : 0) | (c.keepsText ? 2 : 0)) << c.loop;
+        EXPECT_EQ(r.errors.empty(), !c.complains) << r.errors;
+        if (c.complains) {
+            EXPECT_NE(r.errors.find("QUORVAN_RECORD_LOOP=\"twice\""), std::string::npos) << r.errors;
+            EXPECT_NE(r.errors.find("QUORVAN_RECORD_TEXT=\"all\""), std::string::npos) << r.errors;
+        }
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(GifStream, RepeatedPixelsPlayAsGivenUnderEveryPaletteAndShape) {
     const std::string path = folder.path("stream.gif");
     present::GifStream stream;
     std::string error;
-    ASSERT_TRUE(stream.open(path, error)) << error;
+    ASSERT_TRUE(stream.open(path, false, error)) << error;
     for (size_t k = 0; k < steps.size(); ++k) {
         present::RecordedFrame frame{steps[k].rect, *steps[k].pixels, palette(steps[k].colours),
                                      uint64_t(k) * 1'000'000'000};

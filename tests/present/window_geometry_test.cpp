@@ -16,6 +16,7 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         unsigned scale;
         bool square;
         uint32_t expectScale, expectWidth, expectHeight;
+        uint32_t desktopWidth = 1920, desktopHeight = 1080;
     };
     const Case cases[] = {
         {640, 480, 0, false, 2, 1280, 960},   {320, 200, 0, false, 4, 1280, 960},
@@ -23,11 +24,12 @@ TEST(WindowGeometry, WholeFactorsThatFitTheDesktop) {
         {1280, 1024, 0, false, 1, 1280, 1024}, {1600, 1200, 0, false, 1, 1600, 1200},  // never below 1
         {320, 240, 3, false, 3, 960, 720},    {640, 480, 2, false, 2, 1280, 960},      // a chosen scale holds
         {320, 400, 0, false, 2, 640, 800},    {512, 384, 0, false, 2, 1024, 768},
+        {640, 480, 0, false, 3, 1920, 1440, 1920, 1440},  // a desktop exactly three times the picture
     };
     for (const Case& c : cases) {
         WindowSettings s{c.scale, c.square};
-        WindowGeometry g = windowGeometry(c.width, c.height, s, 1920, 1080);
-        EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height;
+        WindowGeometry g = windowGeometry(c.width, c.height, s, c.desktopWidth, c.desktopHeight);
+        EXPECT_EQ(g.scale, c.expectScale) << c.width << "x" << c.height << " on " << c.desktopHeight;
         EXPECT_EQ(g.width, c.expectWidth) << c.width << "x" << c.height;
         EXPECT_EQ(g.height, c.expectHeight) << c.width << "x" << c.height;
     }

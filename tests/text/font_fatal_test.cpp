@@ -60,7 +60,7 @@ TEST(FontFatal, EleventhFontEndsTheProgram) {
             c.loadEleventh ? loadFont(path) : REGISTERFONT(font.data());
         });
         EXPECT_EQ(r.output, kTooMany) << c.name;
-        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
     }
 }
 
@@ -95,7 +95,7 @@ TEST(FontFatal, FileThatCannotBeOpenedOrPositionedEndsTheProgram) {
             loadFont(c.file, c.position);
         });
         EXPECT_EQ(r.output, kNotFound) << c.name;
-        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
     }
     std::remove(fifo.c_str());
 }
@@ -111,7 +111,7 @@ TEST(FontFatal, FullTableOpensNoFile) {
         loadFont(path);
         FAIL() << "LOADFONT returned";
     } catch (const ProgramEnded& end) {
-        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.exitCode, 1);
     }
     EXPECT_TRUE(pc.callsOf("fileOpen").empty());
     EXPECT_TRUE(pc.callsOf("fileSeek").empty());

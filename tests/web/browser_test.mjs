@@ -370,11 +370,30 @@ async function missingFont(browser, server) {
   const { page, errors } = await openPage(browser, server, "missing_font.html", { args: "missing-font.png" });
   const stats = await waitForExit(page);
   const output = await outputOf(page);
-  check("missing font: the fatal message and exit code", stats.exitCode === 0 && /Error loading font! File not found!/.test(output) && errors.length === 0,
+  check("missing font: the fatal message and exit code", stats.exitCode === 1 && /Error loading font! File not found!/.test(output) && errors.length === 0,
         `exit code ${stats.exitCode}, mode ${stats.mode}`);
   // The program saves its picture after its end (atexit), when the page has
   // shown its last frame: the canvas must hold that picture.
   comparePicture("missing font: the text screen with the fatal message", await canvasOf(page), join(nativeDir, "missing-font.png"));
+  await page.close();
+}
+
+// A program that paces itself by polling port 3DAh runs at the refresh
+// rate: every retrace seen once, none missed, none twice.
+async function polling(browser, server) {
+  const { page, errors } = await openPage(browser, server, "frame_loop.html", { args: "poll 120 poll.png" });
+  const stats = await waitForExit(page);
+  const output = await outputOf(page);
+  const mode = stats.modes.find((m) => /^101h/.test(m.label));
+  const seconds = mode ? (stats.exitAt - mode.at) / 1000 : 0;
+  // Each frame sees the next retrace; a page the browser held up at its end
+  // may finish up to three latched retraces behind the clock.
+  const counted = /poll: (\d+) retraces, (\d+) frames drawn/.exec(output);
+  const retraces = counted ? Number(counted[1]) : 0;
+  check("polling: 120 frames paced by port 3DAh take 120 retraces",
+        stats.exitCode === 0 && counted && Number(counted[2]) === 120 && retraces >= 120 && retraces <= 123 &&
+        stats.frames >= 100 && errors.length === 0,
+        `${output.trim()}; ${stats.frames} frames presented, ${seconds ? (120 / seconds).toFixed(1) : "-"} frames a second`);
   await page.close();
 }
 
@@ -501,7 +520,7 @@ try {
   // Over a pipe rather than a socket: Chromium ends when the pipe closes,
   // so it goes with this test however the test ends (a kill included).
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000, pipe: true });
-  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, input];
+  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input];
   const chosen = options.parts ? options.parts.split(",") : null;
   for (const part of parts.filter((p) => !chosen || chosen.includes(p.name))) {
     const partBegan = performance.now();

@@ -12,7 +12,7 @@ constexpr uint32_t kBlock = 64;
 
 }  // namespace
 
-BankWindow::BankWindow(uint8_t* window, std::vector<uint8_t>& video) : window_(window), video_(video) {}
+BankWindow::BankWindow(uint8_t* window, std::span<uint8_t> video) : window_(window), video_(video) {}
 
 void BankWindow::enable(uint32_t bank) {
     if (enabled_) sync();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quorvan::emulated {
@@ -21,7 +22,7 @@ public:
     static constexpr uint32_t kSize = 0x10000;  // 64 KB window, 64 KB granularity
 
     // `window`: the 64 KB at A000h; `video`: the adapter's video memory.
-    BankWindow(uint8_t* window, std::vector<uint8_t>& video);
+    BankWindow(uint8_t* window, std::span<uint8_t> video);
 
     // Starts showing bank `bank` in the window (a banked mode was set).
     void enable(uint32_t bank);
@@ -43,7 +44,7 @@ private:
     void load();
 
     uint8_t* window_;
-    std::vector<uint8_t>& video_;
+    std::span<uint8_t> video_;
     std::vector<uint8_t> shadow_;
     uint32_t bank_ = 0;
     bool enabled_ = false;

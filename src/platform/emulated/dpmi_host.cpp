@@ -40,6 +40,25 @@ bool DpmiHost::freeDosMemory(uint16_t selector) {
     return false;
 }
 
+bool DpmiHost::resizeDosMemory(uint16_t selector, uint16_t paragraphs, uint16_t& largest, uint16_t& error) {
+    for (size_t i = 0; i < dosBlocks_.size(); ++i) {
+        DosMemoryBlock& block = dosBlocks_[i];
+        if (block.selector != selector) continue;
+        const uint32_t end = i + 1 < dosBlocks_.size() ? dosBlocks_[i + 1].segment : kArenaEnd;
+        const uint32_t room = end - block.segment;
+        if (paragraphs == 0 || paragraphs > room) {
+            largest = static_cast<uint16_t>(room);
+            error = 0x0008;
+            return false;
+        }
+        block.paragraphs = paragraphs;
+        descriptors_.setLimit(selector, uint32_t{paragraphs} * 16 - 1);
+        return true;
+    }
+    error = 0x0009;
+    return false;
+}
+
 uint16_t DpmiHost::largestDosBlock() const {
     uint32_t largest = 0;
     uint32_t segment = kArenaStart;
@@ -83,13 +102,14 @@ uint32_t DpmiHost::mapPhysicalAddress(uint32_t physical, uint32_t size, bool& ca
     if (size == 0 || physical < kVideoMemoryPhysical || uint64_t{physical} + size > videoEnd) {
         return physical;  // BX:CX unchanged
     }
-    // Mappings are page granular: the whole last page is mapped too, as far
-    // as video memory reaches.
+    // Video memory has one place in the flat window, and every mapping of it
+    // lies there. Mappings are page granular: the whole last page is mapped
+    // too, as far as video memory reaches.
     uint32_t offset = physical - kVideoMemoryPhysical;
     uint64_t mapped = (uint64_t{size} + 0xFFF) & ~uint64_t{0xFFF};
     if (offset + mapped > memory_.video.size()) mapped = memory_.video.size() - offset;
-    uint32_t linear = linear_.addAnywhere(memory_.video.data() + offset, static_cast<uint32_t>(mapped));
-    if (linear == 0) return physical;
+    uint32_t linear = kVideoMemoryLinear + offset;
+    linear_.add(linear, memory_.video.data() + offset, static_cast<uint32_t>(mapped));
     carry = false;
     return linear;
 }

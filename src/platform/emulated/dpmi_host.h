@@ -55,6 +55,11 @@ public:
     // DPMI 0101h: frees the conventional-memory block whose selector is
     // `selector` (and that selector); false for anything else.
     bool freeDosMemory(uint16_t selector);
+    // DPMI 0102h: grows or shrinks in place the conventional-memory block
+    // whose selector is `selector`, and its selector's limit. Fails with 0008h
+    // (`largest` gets the most paragraphs the block can have) or 0009h (no
+    // such block) in `error`.
+    bool resizeDosMemory(uint16_t selector, uint16_t paragraphs, uint16_t& largest, uint16_t& error);
     // Paragraphs of the largest free conventional-memory block (what 0100h
     // reports in BX when it fails).
     uint16_t largestDosBlock() const;

@@ -103,6 +103,14 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0101:
             if (!dpmi.freeDosMemory(low16(r.edx))) return fail(r, kInvalidBlock);
             return succeed(r);
+        case 0x0102: {
+            uint16_t largest = 0, error = kInvalidBlock;
+            if (!dpmi.resizeDosMemory(low16(r.edx), bx, largest, error)) {
+                if (error == kInsufficientMemory) setLow16(r.ebx, largest);
+                return fail(r, error);
+            }
+            return succeed(r);
+        }
         case 0x0300: return simulateRealModeInterrupt(pc, r);
         case 0x0400:
             setLow16(r.eax, 0x005A);  // 0.90

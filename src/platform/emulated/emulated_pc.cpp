@@ -137,11 +137,12 @@ void EmulatedPc::inPortString(uint16_t port, std::span<uint8_t> bytes) {
     ports_.readString(port, bytes);
 }
 
-// Input Status #1 (3BAh, 3DAh): the beam's position from the retrace clock.
-// Reading it resets the attribute controller's flip-flop.
+// Input Status #1 (3BAh, 3DAh): the beam's position from the retrace clock,
+// the start of each retrace latched for a polling program. Reading it
+// resets the attribute controller's flip-flop.
 uint8_t EmulatedPc::read_p3da() {
     attribute_.resetFlipFlop();
-    uint8_t status = clock_.inputStatus1();
+    uint8_t status = clock_.readInputStatus1(realTimePacing_);
     noticeRetrace(true);
     return status;
 }

@@ -41,6 +41,9 @@ public:
 
     // The most recently built machine that is still alive, or null.
     static EmulatedPc* current();
+    // A number no other machine of this process has had: layers that keep
+    // selectors or addresses of a machine see when it has been replaced.
+    uint64_t serial() const { return serial_; }
 
     // What ending the program does; by default the process exits. Tests
     // install a handler that throws instead.
@@ -183,6 +186,11 @@ private:
     bool waited_ = false;
     uint64_t lastWaitRetrace_ = 0;
     bool realTimePacing_ = false;
+    const uint64_t serial_ = nextSerial();
+    static uint64_t nextSerial() {
+        static std::atomic<uint64_t> serials{0};
+        return ++serials;
+    }
 };
 
 // The machine the library starts on when it is loaded: configured from the

@@ -5,6 +5,9 @@
 namespace quorvan::emulated {
 
 void LinearAddressSpace::add(uint32_t linear, uint8_t* memory, uint32_t size) {
+    for (const Range& range : ranges_) {
+        if (range.linear == linear && range.size == size && range.memory == memory) return;
+    }
     ranges_.push_back({linear, size, memory});
 }
 
@@ -19,14 +22,15 @@ uint32_t LinearAddressSpace::addAnywhere(uint8_t* memory, uint32_t size) {
 }
 
 std::span<uint8_t> LinearAddressSpace::resolve(uint32_t linear, uint64_t length) const {
+    std::span<uint8_t> longest;
     for (const Range& range : ranges_) {
         if (linear >= range.linear && uint64_t{linear} < uint64_t{range.linear} + range.size) {
             uint64_t offset = linear - range.linear;
             uint64_t available = range.size - offset;
-            return {range.memory + offset, static_cast<size_t>(std::min(length, available))};
+            if (available > longest.size()) longest = {range.memory + offset, static_cast<size_t>(available)};
         }
     }
-    return {};
+    return longest.first(static_cast<size_t>(std::min<uint64_t>(length, longest.size())));
 }
 
 }  // namespace quorvan::emulated

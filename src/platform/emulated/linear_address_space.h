@@ -1,6 +1,8 @@
 // The DPMI host's linear address space: ranges of linear addresses, each
 // backed by host memory (conventional memory, a mapping of video memory, or a
-// buffer of the client's).
+// buffer of the client's). Ranges may overlap (every mapping of video memory
+// lies at its one place in the flat window): an address resolves through the
+// range that reaches furthest from it.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +13,13 @@ namespace quorvan::emulated {
 
 class LinearAddressSpace {
 public:
-    // Backs [linear, linear + size) with `memory`.
+    // Backs [linear, linear + size) with `memory` (a range already known is
+    // not added again).
     void add(uint32_t linear, uint8_t* memory, uint32_t size);
 
-    // A fresh 4 KB aligned range of `size` bytes above every range so far,
-    // backed by `memory`. Returns its linear address, or 0 when the address
-    // space is exhausted.
+    // A fresh 4 KB aligned range of `size` bytes above every range so far
+    // (from 40000000h, far above the flat window), backed by `memory`.
+    // Returns its linear address, or 0 when the address space is exhausted.
     uint32_t addAnywhere(uint8_t* memory, uint32_t size);
 
     // Up to `length` bytes from `linear`, cut where the backing range ends.

@@ -1,9 +1,23 @@
 // The memory of the emulated PC: the first megabyte (conventional memory,
-// BIOS data area, VGA windows and video ROM) and the adapter's video memory.
+// BIOS data area, VGA windows and video ROM) and the adapter's video memory,
+// both in one host reservation laid out as the DPMI host's linear addresses
+// (the flat window): linear address L is host address window() + L, so a
+// client's near pointers are host pointers. Between and after the two,
+// nothing is accessible.
+//
+//   00000000h  conventional memory, 1 MB
+//   00400000h  video memory, as DPMI 0800h maps it (up to 256 MB)
+//   then       64 KB that fault, the end of the window
+//
+// The same bytes are also where zero-based flat pointers and real-mode far
+// pointers written as numbers point (memory_views.h).
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
+
+#include "platform/emulated/host_reservation.h"
+#include "platform/emulated/memory_views.h"
 
 namespace quorvan::emulated {
 
@@ -14,6 +28,10 @@ inline constexpr uint32_t kMonoTextBuffer = 0xB0000;   // mode 7
 inline constexpr uint32_t kColorTextBuffer = 0xB8000;  // modes 0 to 3
 inline constexpr uint32_t kVideoRom = 0xC0000;
 inline constexpr uint32_t kVideoMemoryPhysical = 0xE0000000;  // linear frame buffer
+// Where DPMI 0800h maps video memory. Low enough that the window fits a
+// 32-bit process and the web build's memory.
+inline constexpr uint32_t kVideoMemoryLinear = 0x00400000;
+inline constexpr uint32_t kWindowGuard = 0x10000;
 
 // BIOS data area offsets (segment 0040h).
 inline constexpr uint16_t kBdaKeyboardHead = 0x1A;
@@ -38,13 +56,26 @@ inline constexpr uint16_t kBdaModeSetOptions = 0x89;
 inline constexpr uint16_t kBdaDisplayCombination = 0x8A;
 
 struct PhysicalMemory {
-    explicit PhysicalMemory(uint32_t videoBytes) : conventional(kConventionalSize), video(videoBytes) {}
+    explicit PhysicalMemory(uint32_t videoBytes)
+        : window_(size_t{kVideoMemoryLinear} + videoBytes + kWindowGuard),
+          views_(window_, kConventionalSize, kVideoMemoryLinear, videoBytes),
+          conventional(views_.conventional(), kConventionalSize),
+          video(views_.video(), videoBytes) {}
 
     uint8_t* bda() { return conventional.data() + kBiosDataArea; }
     uint8_t bdaByte(uint16_t offset) const { return conventional[kBiosDataArea + offset]; }
 
-    std::vector<uint8_t> conventional;
-    std::vector<uint8_t> video;
+    // Host address of linear address 0, and the window's length.
+    uint8_t* window() const { return window_.base(); }
+    uint32_t windowSize() const { return static_cast<uint32_t>(window_.size()); }
+
+private:
+    HostReservation window_;
+    MemoryViews views_;
+
+public:
+    std::span<uint8_t> conventional;
+    std::span<uint8_t> video;
 };
 
 }  // namespace quorvan::emulated

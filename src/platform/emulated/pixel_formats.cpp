@@ -2,6 +2,9 @@
 // on some processors that have them, so the AVX2 form looks its eight pixels
 // up with ordinary loads, joins them in one register and stores them in one
 // go; for RGB24 a byte shuffle then drops the fourth byte of every pixel.
+// Where the CPU permutes bytes across a 64-byte register (AVX-512 VBMI), the
+// XRGB form looks up 64 pixels at once, one colour byte at a time, in the
+// table held in registers.
 #include "platform/emulated/pixel_formats.h"
 
 #include <cstring>
@@ -99,6 +102,68 @@ __attribute__((target("avx2"))) void rgb24Avx2(const uint8_t* indices, size_t co
     rgb24Plain(indices + i, count - i, packed, out + 3 * i);
 }
 
+// The blue, green or red bytes of the 256 table entries, 64 to a register.
+struct BytePlane {
+    __m512i part[4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline BytePlane bytePlane(const uint32_t* table,
+                                                                                 int shift) {
+    BytePlane plane;
+    alignas(64) uint8_t bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(table[i] >> shift);
+    for (int k = 0; k < 4; ++k) plane.part[k] = _mm512_load_si512(bytes + 64 * k);
+    return plane;
+}
+
+// The plane's bytes of 64 indices: bits 0-6 pick one of 128 in two
+// registers, bit 7 which pair.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i lookUp64(const BytePlane& plane,
+                                                                               __m512i indices,
+                                                                               __mmask64 upper) {
+    const __m512i low = _mm512_permutex2var_epi8(plane.part[0], indices, plane.part[1]);
+    const __m512i high = _mm512_permutex2var_epi8(plane.part[2], indices, plane.part[3]);
+    return _mm512_mask_blend_epi8(upper, low, high);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void xrgbAvx512Vbmi(const uint8_t* indices, size_t count,
+                                                                           const uint32_t* table, uint32_t* out) {
+    if (count < 64) {
+        xrgbAvx2(indices, count, table, out);
+        return;
+    }
+    const BytePlane blue = bytePlane(table, 0), green = bytePlane(table, 8), red = bytePlane(table, 16);
+    // The byte unpacks below work within 16-byte lanes: unpacking bytes
+    // 4j..4j+3 of lane k gives pixel 16j + 4k + i of the output, so the
+    // indices are put in that order first.
+    alignas(64) uint8_t order[64];
+    for (int k = 0; k < 4; ++k) {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) order[16 * k + 4 * j + i] = static_cast<uint8_t>(16 * j + 4 * k + i);
+        }
+    }
+    const __m512i spread = _mm512_load_si512(order);
+    const __m512i zero = _mm512_setzero_si512();
+    size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        // (The zero-masking form: the plain one starts from an undefined
+        // register, which some compilers warn of.)
+        const __m512i in = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, spread, _mm512_loadu_si512(indices + i));
+        const __mmask64 upper = _mm512_movepi8_mask(in);
+        const __m512i b = lookUp64(blue, in, upper);
+        const __m512i g = lookUp64(green, in, upper);
+        const __m512i r = lookUp64(red, in, upper);
+        const __m512i bgLow = _mm512_unpacklo_epi8(b, g), bgHigh = _mm512_unpackhi_epi8(b, g);
+        const __m512i r0Low = _mm512_unpacklo_epi8(r, zero), r0High = _mm512_unpackhi_epi8(r, zero);
+        __m512i* to = reinterpret_cast<__m512i*>(out + i);
+        _mm512_storeu_si512(to + 0, _mm512_unpacklo_epi16(bgLow, r0Low));
+        _mm512_storeu_si512(to + 1, _mm512_unpackhi_epi16(bgLow, r0Low));
+        _mm512_storeu_si512(to + 2, _mm512_unpacklo_epi16(bgHigh, r0High));
+        _mm512_storeu_si512(to + 3, _mm512_unpackhi_epi16(bgHigh, r0High));
+    }
+    xrgbAvx2(indices + i, count - i, table, out + i);
+}
+
 #endif
 
 std::span<const PixelFormatKernel> kernelTable() {
@@ -106,6 +171,7 @@ std::span<const PixelFormatKernel> kernelTable() {
         {"portable", xrgbPlain, rgb24Plain, true},
 #ifdef QUORVAN_X86
         {"avx2", xrgbAvx2, rgb24Avx2, cpuHas(CpuFeature::Avx2)},
+        {"avx512vbmi", xrgbAvx512Vbmi, rgb24Avx2, cpuHas(CpuFeature::Avx2) && cpuHas(CpuFeature::Avx512Vbmi)},
 #endif
     };
     return kernels;

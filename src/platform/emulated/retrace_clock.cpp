@@ -82,4 +82,40 @@ void RetraceClock::waitForNextRetrace(bool realTime) {
     }
 }
 
+uint8_t RetraceClock::readInputStatus1(bool realTime) {
+    constexpr uint8_t kVerticalRetrace = 0x08;
+    const uint8_t beam = inputStatus1();
+    const uint64_t count = retraceCount();
+    // Reads that come back to back are a loop doing nothing else; a program
+    // that works between its reads is not spinning.
+    const uint64_t t = now();
+    const bool backToBack = t - lastReadNs_ < kSpinGapNs;
+    lastReadNs_ = t;
+    // The first read sees the beam as it is: a retrace under way is new.
+    if (!statusRead_) {
+        statusRead_ = true;
+        retracesReported_ = (beam & kVerticalRetrace) && count > 0 ? count - 1 : count;
+    }
+    if (count > retracesReported_ + kLatchedRetraces) retracesReported_ = count - kLatchedRetraces;
+    // Each start shows as bit 3 going from clear to set, so a poller that
+    // first waits for the end of the retrace sees it as well.
+    const bool lastSet = lastReadSet_;
+    lastReadSet_ = false;
+    if (count > retracesReported_) {
+        if (lastSet) return beam & ~kVerticalRetrace;
+        ++retracesReported_;
+        clearReads_ = 0;
+        lastReadSet_ = true;
+        return beam | kVerticalRetrace;
+    }
+    clearReads_ = backToBack ? clearReads_ + 1 : 0;
+    if (clearReads_ < kSpinReads) return beam & ~kVerticalRetrace;
+    waitForNextRetrace(realTime);
+    lastReadNs_ = now();
+    ++retracesReported_;
+    clearReads_ = 0;
+    lastReadSet_ = true;
+    return inputStatus1() | kVerticalRetrace;
+}
+
 }  // namespace quorvan::emulated

@@ -70,6 +70,28 @@ public:
     // `realTime`, else moving the emulated time there at once.
     void waitForNextRetrace(bool realTime);
 
+    // Input Status Register 1 as a program reads it through port 3DAh, which
+    // it polls to pace itself. The pulse of bit 3 lasts two lines (0.06 ms),
+    // far shorter than a host may hold a program up, so the start of each
+    // retrace is latched instead: bit 3 reads as set at exactly one read per
+    // retrace that began (up to kLatchedRetraces behind, for a program held
+    // up that long), never at two reads in a row, and clear at every other
+    // read, so a program polling for the start of retrace sees each one
+    // once, however it is scheduled, also when it first waits for the end of
+    // the retrace.
+    // A program that keeps reading it clear, each read within kSpinGapNs of
+    // the one before, is spinning until the next retrace: after kSpinReads
+    // such reads it waits for it as waitForNextRetrace does, and the read
+    // then finds bit 3 set. One that works between its reads is not held.
+    uint8_t readInputStatus1(bool realTime);
+
+    // Retraces whose start a 3DAh read has reported.
+    uint64_t retracesReported() const { return retracesReported_; }
+
+    static constexpr uint64_t kLatchedRetraces = 3;
+    static constexpr uint32_t kSpinReads = 64;
+    static constexpr uint64_t kSpinGapNs = 10'000;
+
 private:
     uint64_t sinceFrameStart(uint64_t t) const { return (t - frameOrigin_) % periodNs_; }
     uint64_t retraceOffsetNs() const;
@@ -81,6 +103,15 @@ private:
     uint64_t periodNs_ = 1;
     uint64_t frameOrigin_ = 0;    // emulated time of line 0 of a frame of this mode
     uint64_t retracesBefore_ = 0; // retraces of earlier modes
+
+    // Port 3DAh: whether it was read yet, the retraces whose start a read
+    // has reported, the back-to-back reads with bit 3 clear since the last
+    // set one, whether the last read was set, and when it came.
+    bool statusRead_ = false;
+    uint64_t retracesReported_ = 0;
+    uint32_t clearReads_ = 0;
+    bool lastReadSet_ = false;
+    uint64_t lastReadNs_ = 0;
 };
 
 }  // namespace quorvan::emulated

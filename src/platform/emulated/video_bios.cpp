@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/emulated/vbe_mode_number.h"
 #include "platform/emulated/vbe_registers.h"
 
 namespace quorvan::emulated {
@@ -18,9 +19,6 @@ constexpr uint16_t kRomSegment = kVideoRom >> 4;
 // In a VBE mode the BIOS mode byte names the 256-colour graphics mode, so
 // that nobody takes the screen for text.
 constexpr uint8_t kBdaModeInVbe = 0x13;
-
-// 4F02h mode number bit 11 (VBE 3.0): user CRTC timings from ES:DI.
-constexpr uint16_t kVbeUserTimings = 0x0800;
 
 }  // namespace
 
@@ -246,22 +244,22 @@ bool VideoBios::modeFits(const VbeModeSpec& mode) const {
 }
 
 // 4F02h: set mode BX (bit 14 linear frame buffer, bit 15 keep memory; BIOS
-// modes below 100h). Fails without change for an unknown mode (014Fh), a
-// linear frame buffer before VBE 2.0 or user CRTC timings (014Fh, not
-// offered), and a mode that video memory cannot hold (024Fh).
+// modes below 100h), read as vbe_mode_number.h says. Fails without change
+// for an unknown mode (014Fh), user CRTC timings (014Fh, not offered), and a
+// mode that video memory cannot hold (024Fh).
 void VideoBios::setVbeMode(RealModeCallRegs& regs) {
     uint16_t requested = bx(regs);
-    uint16_t number = requested & 0x1FF;
-    bool keepMemory = (requested & kVbeKeepMemory) != 0;
-    bool linear = (requested & kVbeLinearFrameBuffer) != 0;
-    if (number < 0x100) {
+    const ModeNumber request = decodeModeNumber(requested, vbeVersion_);
+    uint16_t number = request.number;
+    bool keepMemory = request.keepMemory;
+    bool linear = request.linear;
+    if (request.valid && number < 0x100) {
         bool known = number < 0x80 && setBiosMode(static_cast<uint8_t>(number), !keepMemory);
         setAx(regs, known ? kOk : kFailed);
         return;
     }
-    const VbeModeSpec* mode = findVbeMode(number);
-    if (!mode || (linear && vbeVersion_ < kVersion20) ||
-        (vbeVersion_ >= kVersion30 && (requested & kVbeUserTimings))) {
+    const VbeModeSpec* mode = request.valid ? findVbeMode(number) : nullptr;
+    if (!mode) {
         setAx(regs, kFailed);
         return;
     }
@@ -363,10 +361,12 @@ ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
     return info;
 }
 
-// 4F01h: ModeInfoBlock of mode CX at ES:DI; 014Fh for a mode the adapter
-// does not know.
+// 4F01h: ModeInfoBlock of mode CX at ES:DI, the number read as 4F02h reads
+// it; 014Fh for a mode the adapter does not know and for BIOS modes (the
+// block describes VBE modes only).
 void VideoBios::modeInfo(RealModeCallRegs& regs) {
-    const VbeModeSpec* mode = findVbeMode(cx(regs) & 0x1FF);
+    const ModeNumber request = decodeModeNumber(cx(regs), vbeVersion_);
+    const VbeModeSpec* mode = request.valid && request.number >= 0x100 ? findVbeMode(request.number) : nullptr;
     uint8_t* out = realModeAddress(regs.es, di(regs), sizeof(ModeInfoBlock));
     if (!mode || !out) {
         setAx(regs, kFailed);
