@@ -10,6 +10,8 @@
 // which may tear down under a window that is still drawing while the
 // program ends.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -137,6 +139,14 @@ private:
     // ---- the window's thread ------------------------------------------------
 
     void run(std::promise<std::string>& opened) {
+        // A write to an X connection that the server has closed raises
+        // SIGPIPE, which would end the whole program. This thread alone
+        // talks to the display: with the signal blocked here the write fails
+        // instead, and Xlib reports the lost connection.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         std::string error;
         if (!open(error)) {
             close();

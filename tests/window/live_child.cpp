@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "support/child_process.h"
@@ -103,6 +104,7 @@ std::optional<int> LiveChild::wait(std::chrono::milliseconds timeout) {
             // Collect what is still in the pipes.
             for (int i = 0; i < 20; ++i) readAvailable(5);
             exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (WIFSIGNALED(status)) errors_ += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]\n";
             return exitCode_;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

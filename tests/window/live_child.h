@@ -33,7 +33,8 @@ public:
     void closeInput();
     // Waits for the end: the exit code, -1 for a signal, nothing on timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);
-    // Everything the child wrote to standard output and standard error.
+    // Everything the child wrote to standard output and standard error; a
+    // signal that ended the child is named at the end of the errors.
     const std::string& output() const { return output_; }
     const std::string& errors() const { return errors_; }
 
