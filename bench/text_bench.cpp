@@ -3,7 +3,8 @@
 // 16 rows) and a row-wise memcpy of that box. Glyphs and sprite have the same
 // share of transparent pixels. Lines of 1 to 180 characters, with gap 0
 // (glyphs abut), the start-up gap of 1, and a proportional font of advances
-// 3 to 8; the one-character line shows the fixed cost of a call. And a line
+// 3 to 8; the one-character line shows the fixed cost of a call, a line cut
+// at the left edge the cost of clipping its first glyph. And a line
 // of English in the project's proportional font, beside PUTSPR of a sprite
 // made of that very line (its pixels read back with GETIMAGE).
 #include <benchmark/benchmark.h>
@@ -83,7 +84,7 @@ void setPixelCounter(benchmark::State& state, int64_t pixels) {
         benchmark::Counter(static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
 }
 
-template <void (*Write)(int16_t, int16_t, const uint8_t*)>
+template <void (*Write)(int16_t, int16_t, const uint8_t*), int16_t X = 0>
 void textLine(benchmark::State& state) {
     const TextCase c(state);
     startScreen();
@@ -94,7 +95,7 @@ void textLine(benchmark::State& state) {
     std::vector<uint8_t> text = line(c.characters);
     const int width = GETSTRLEN(text.data());
     for (auto _ : state) {
-        Write(0, 100, text.data());
+        Write(X, 100, text.data());
         benchmark::ClobberMemory();
     }
     setPixelCounter(state, int64_t{width} * kCellHeight);
@@ -103,6 +104,8 @@ void textLine(benchmark::State& state) {
 
 void Wrtstr(benchmark::State& state) { textLine<WRTSTR>(state); }
 void Wrtstr2(benchmark::State& state) { textLine<WRTSTR2>(state); }
+// The line from x = -4, its first glyph cut by the left edge of the screen.
+void WrtstrCutAtLeft(benchmark::State& state) { textLine<WRTSTR, -4>(state); }
 
 // The sprite of the line's box: the glyphs' pattern, value 0 transparent.
 std::vector<uint8_t> boxSprite(const TextCase& c, int& width) {
@@ -207,6 +210,7 @@ void lines(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Wrtstr)->Apply(lines);
 BENCHMARK(Wrtstr2)->Args({75, 0, 0})->Args({75, 1, 1});
+BENCHMARK(WrtstrCutAtLeft)->Args({75, 0, 0})->Args({75, 1, 1});
 BENCHMARK(PutsprTextBox)->Apply(lines);
 BENCHMARK(MemcpyTextBox)->Apply(lines);
 

@@ -30,12 +30,6 @@ bool extended(uint16_t key) {
     return key > 0xFF && (character == 0x00 || character == 0xE0);
 }
 
-// About 70 retraces a second.
-void waitMilliseconds(unsigned milliseconds) {
-    const unsigned long long frames = (static_cast<unsigned long long>(milliseconds) * 70 + 999) / 1000;
-    for (unsigned long long i = 0; i < frames; ++i) qv_machine_wait_retrace();
-}
-
 void dpmiFunction(uint16_t function) {
     QV_REGS r{};
     r.x.eax = function;
@@ -115,7 +109,9 @@ int cprintf(const char* format, ...) {
     return length;
 }
 
-void delay(unsigned milliseconds) { waitMilliseconds(milliseconds); }
+// The emulated clock, with the program's interrupt handlers running as
+// their ticks come.
+void delay(unsigned milliseconds) { qv_machine_delay(milliseconds); }
 
 // Timer 2 at 1193182 / frequency Hz, gated to the speaker by port 61h bits 0
 // and 1.

@@ -42,6 +42,14 @@ bool dpmi(QV_REGS& regs);
 // with one line, as a general protection fault ends a DOS program.
 uint8_t* farAddress(uint16_t selector, uint32_t offset, uint32_t size);
 
+// Installs `handler` on `vector`, followed by `old` at each interrupt
+// (go32.h's chaining), through a function of the vectors' own.
+void chainHandler(unsigned vector, void (*handler)(), void (*old)());
+
+// Interrupt 21h (dos_functions.cpp): console output on the emulated screen,
+// keyboard input, vectors, date, time, version, program end.
+void dosInterrupt(QV_REGS& regs);
+
 // Ends the program with one line on standard error naming the fault.
 [[noreturn]] void fault(const char* what, uint16_t selector, uint32_t offset, uint32_t size);
 

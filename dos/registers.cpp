@@ -76,6 +76,8 @@ int call(int vector, union REGS* in, union REGS* out, struct SREGS* segments) {
     }
     if (callStructureInProgram(vector, r)) {
         interruptWithCopiedStructure(r);
+    } else if (vector == 0x21) {
+        quorvan::dos::dosInterrupt(r);
     } else {
         qv_machine_int86(vector, &r);
     }

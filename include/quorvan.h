@@ -180,9 +180,9 @@ QV_API uint16_t GETVBEVER(void);
  * 107h 1280 x 1024, 150h 320 x 200, 151h 320 x 240, 152h 320 x 400,
  * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384. */
 QV_API void SETVESAMODE(uint16_t mode);
-/* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h
- * (the emulated picture shows 00h-03h, 07h and 13h; the CGA and planar modes
- * show black). */
+/* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h,
+ * text, CGA, planar and 256-colour, each shown as the VGA's registers make
+ * its memory look. */
 QV_API void SETMODE(uint8_t mode);
 /* Current mode: the VBE answer, or the BIOS mode byte without VBE. */
 QV_API uint16_t GETMODE(void);

@@ -5,6 +5,11 @@
 //
 // The URL can change what the program gets:
 //   ?args=--mode%200x103     its arguments (instead of the page's own)
+//   &scale=3                 draw each picture pixel 3 x 3 (by default the
+//                            largest whole factor that fits the window)
+//   &aspect=square           square pixels (by default 320 x 200 and
+//                            640 x 400 are stretched to 4:3, as a monitor
+//                            showed them; aspect=4:3 says so explicitly)
 //   &hold=2000               keep each picture it saves on screen 2 s
 //   &fast=1                  run as fast as the machine goes: the emulated
 //                            clock skips ahead as headless, every frame is
@@ -40,6 +45,79 @@
   // Pictures a 4:3 monitor stretched: 320 x 200 and 640 x 400.
   function fourToThree(width, height) {
     return (width === 320 && height === 200) || (width === 640 && height === 400);
+  }
+
+  // ---- the "Save PNG" button: the picture on the canvas as a PNG file,
+  // indexed (a palette of the colours it shows) when it has 256 colours or
+  // fewer, as every 256-colour mode's picture has; RGB otherwise.
+  const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function chunk(type, body) {
+    const out = new Uint8Array(12 + body.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, body.length);
+    for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+    out.set(body, 8);
+    let c = 0xffffffff;
+    for (let i = 4; i < 8 + body.length; ++i) c = CRC_TABLE[(c ^ out[i]) & 0xff] ^ (c >>> 8);
+    view.setUint32(8 + body.length, (c ^ 0xffffffff) >>> 0);
+    return out;
+  }
+
+  async function zlib(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  async function encodePng(image) {
+    const { width, height, data } = image;
+    const colours = new Map();
+    for (let i = 0; i < width * height && colours.size <= 256; ++i) {
+      const key = (data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2];
+      if (!colours.has(key)) colours.set(key, colours.size);
+    }
+    const indexed = colours.size <= 256;
+    const bytesPerPixel = indexed ? 1 : 3;
+    const rows = new Uint8Array(height * (1 + width * bytesPerPixel));
+    for (let y = 0, at = 0; y < height; ++y) {
+      rows[at++] = 0;  // no filter
+      for (let x = 0; x < width; ++x) {
+        const i = (y * width + x) * 4;
+        if (indexed) rows[at++] = colours.get((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        else rows.set(data.subarray(i, i + 3), (at += 3) - 3);
+      }
+    }
+    const header = new Uint8Array(13);
+    new DataView(header.buffer).setUint32(0, width);
+    new DataView(header.buffer).setUint32(4, height);
+    header.set([8, indexed ? 3 : 2, 0, 0, 0], 8);
+    const parts = [new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header)];
+    if (indexed) {
+      const palette = new Uint8Array(colours.size * 3);
+      for (const [key, index] of colours) palette.set([key >> 16, (key >> 8) & 255, key & 255], index * 3);
+      parts.push(chunk("PLTE", palette));
+    }
+    parts.push(chunk("IDAT", await zlib(rows)), chunk("IEND", new Uint8Array(0)));
+    return new Blob(parts, { type: "image/png" });
+  }
+
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const save = document.createElement("a");
+    save.href = url;
+    save.download = name;
+    document.body.appendChild(save);
+    save.click();
+    save.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
 
   function words(text) {
@@ -88,7 +166,7 @@
     // 1: frames in real time, 2: as fast as the machine goes.
     open(scale, squarePixels) {
       if (!this.scale) this.scale = scale;
-      this.squarePixels = this.squarePixels || squarePixels;
+      if (!this.aspectChosen) this.squarePixels = this.squarePixels || squarePixels;
       return this.fast ? 2 : 1;
     },
 
@@ -146,9 +224,10 @@
       const c = this.canvas;
       const tall = fourToThree(c.width, c.height) && !this.squarePixels ? 1.2 : 1;
       let factor = this.scale;
-      if (!factor) {
-        const room = Math.max(1, document.documentElement.clientWidth - 32);
-        const roomHigh = Math.max(1, window.innerHeight - 160);
+      const full = document.fullscreenElement === this.element("monitor-frame");
+      if (!factor || full) {
+        const room = Math.max(1, full ? window.innerWidth : document.documentElement.clientWidth - 32);
+        const roomHigh = Math.max(1, full ? window.innerHeight : window.innerHeight - 160);
         factor = Math.max(1, Math.floor(Math.min(room / c.width, roomHigh / (c.height * tall))));
       }
       c.style.width = c.width * factor + "px";
@@ -163,13 +242,7 @@
       link.href = "#";
       link.addEventListener("click", (event) => {
         event.preventDefault();
-        const bytes = Module.FS.readFile(path);
-        const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
-        const save = document.createElement("a");
-        save.href = url;
-        save.download = path.split("/").pop();
-        save.click();
-        setTimeout(() => URL.revokeObjectURL(url), 1000);
+        download(new Blob([Module.FS.readFile(path)], { type: "image/png" }), path.split("/").pop());
       });
       item.appendChild(link);
       this.element("pictures").appendChild(item);
@@ -232,6 +305,19 @@
       });
       c.addEventListener("mouseup", (event) => mouse(event, false));
       c.addEventListener("contextmenu", (event) => event.preventDefault());
+      // A finger on the monitor is the mouse with its left button down.
+      const touch = (down) => (event) => {
+        event.preventDefault();
+        const t = event.changedTouches[0];
+        if (!t) return;
+        if (down) c.focus();
+        const [x, y] = this.picturePoint(t);
+        this.queue([1, x, y, down ? 1 : 0]);
+      };
+      c.addEventListener("touchstart", touch(true), { passive: false });
+      c.addEventListener("touchmove", touch(true), { passive: false });
+      c.addEventListener("touchend", touch(false), { passive: false });
+      c.addEventListener("touchcancel", touch(false), { passive: false });
       c.addEventListener("focus", () => {
         this.say("keyboard", "The monitor has the keyboard and the mouse; click anywhere else to take them back.");
       });
@@ -242,6 +328,23 @@
         this.say("keyboard", "Click the monitor to give it the keyboard and the mouse; click anywhere else to take them back.");
       });
       window.addEventListener("resize", () => this.fit());
+      document.addEventListener("fullscreenchange", () => this.fit());
+      const fullscreen = this.element("fullscreen");
+      if (fullscreen) {
+        fullscreen.addEventListener("click", () => {
+          this.element("monitor-frame").requestFullscreen().then(() => c.focus(), () => {});
+        });
+      }
+      const savePng = this.element("save-png");
+      if (savePng) savePng.addEventListener("click", () => this.savePng());
+    },
+
+    // The picture the monitor shows now, downloaded as PROGRAM-N.png.
+    async savePng() {
+      const c = this.canvas;
+      const image = this.context.getImageData(0, 0, c.width, c.height);
+      this.saved = (this.saved || 0) + 1;
+      download(await encodePng(image), `${this.program}-${this.saved}.png`);
     },
 
     output(text) {
@@ -258,6 +361,11 @@
       this.listen();
       const query = new URLSearchParams(window.location.search);
       const args = query.has("args") ? query.get("args") : options.args;
+      this.program = options.program;
+      const scale = Number(query.get("scale"));
+      if (Number.isInteger(scale) && scale >= 1 && scale <= 16) this.scale = scale;
+      if (query.get("aspect") === "square") this.squarePixels = true;
+      if (query.has("aspect")) this.aspectChosen = true;
       this.hold = query.has("hold") ? Number(query.get("hold")) || 0 : options.hold;
       this.fast = query.get("fast") === "1";
       const settings = { QUORVAN_DISPLAY: "window" };
@@ -283,6 +391,7 @@
           self.stats.exitAt = performance.now();
           self.stats.exitCode = code;
           self.say("status", "The program ended with exit code " + code + ".");
+          self.say("exit-code", String(code));
         },
         onAbort: (what) => self.say("status", "The program stopped: " + what),
       };

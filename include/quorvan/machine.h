@@ -83,10 +83,11 @@ QV_API uint8_t qv_machine_crtc_register(uint8_t index);
  * area says so too, so that nobody takes the screen for text. */
 typedef struct QV_DISPLAY_STATE {
     uint8_t graphics;        /* 0 text, 1 BIOS mode 13h, 2 VBE mode, 3 another
-                                BIOS graphics mode (04h-06h, 0Dh-12h: shown black) */
+                                BIOS graphics mode (04h-06h, 0Dh-12h) */
     uint8_t bios_mode;       /* the BIOS data area's mode byte */
     uint16_t vbe_mode;       /* set VBE mode with bits 14 and 15, or 0 */
-    uint16_t width, height;  /* pixels */
+    uint16_t width, height;  /* pixels of the picture (BIOS graphics modes: as
+                                the VGA's registers make it) */
     uint32_t bytes_per_line; /* scan-line length in video memory */
     uint32_t start_x, start_y;
     uint16_t line_compare;   /* 10-bit split line */
@@ -206,6 +207,9 @@ typedef union QV_REGS {
  *
  * 10h  video BIOS and VBE; ES:DI is a real-mode segment:offset (a block
  *      from DPMI 0100h; reach it with qv_machine_linear(segment * 16, size)).
+ *      In text modes, page 0: 02h/03h cursor, 06h/07h scroll a window,
+ *      09h/0Ah character (and attribute) at the cursor, 0Eh teletype (also
+ *      copied to standard output, as console writes are).
  * 16h  keyboard BIOS: 00h/10h wait for a key and take it (AX = scan code in
  *      AH, character in AL); 01h/11h look at the next key: ZF (bit 6 of
  *      flags) clear and AX = the key, or ZF set and AX = 0000h when none is
@@ -216,6 +220,9 @@ typedef union QV_REGS {
  *      an empty buffer returns AX = 0000h at once. Num Lock is on at
  *      power-on; Ctrl+Break (or Ctrl+Pause) leaves 0000h in the buffer and
  *      is the library's Ctrl-Break.
+ * 1Ah  time of day: 00h CX:DX = timer ticks (0040:006Ch, 0 at power-on),
+ *      AL = midnight flag; 01h set them; 02h/04h the host's time and date
+ *      in BCD.
  * 31h  DPMI: 0000h-0008h descriptors, 0100h-0102h conventional memory,
  *      0300h simulate a real-mode interrupt (ES:EDI a selector:offset of the
  *      50-byte real-mode call structure, for example a block from 0100h or
@@ -235,7 +242,12 @@ typedef union QV_REGS {
  *      pixel is 1 mickey horizontally and 2 vertically. */
 QV_API int qv_machine_int86(int vector, QV_REGS *regs);
 /* IN and OUT of one byte on a VGA port (DAC 3C6h-3C9h, attribute controller
- * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, Input Status 3DAh/3BAh).
+ * 3C0h/3C1h, CRTC 3D4h/3D5h and 3B4h/3B5h, sequencer 3C4h/3C5h, graphics
+ * controller 3CEh/3CFh, miscellaneous output 3C2h written and 3CCh read,
+ * Input Status 3DAh/3BAh), the interval timer (40h-43h), the keyboard's 60h
+ * (the scan code byte of the latest interrupt 9) and 61h (speaker bits,
+ * acknowledge), the interrupt controller's 20h (end of interrupt) and 21h
+ * (mask: bit 0 holds back the timer, bit 1 the keyboard).
  * 3DAh bit 3 reads as set at one read for each retrace that began (kept up
  * to three retraces, never at two reads in a row), so a program polling for
  * the start of retrace sees every one once; after 64 reads with it clear the
@@ -244,6 +256,17 @@ QV_API int qv_machine_int86(int vector, QV_REGS *regs);
  * FFh, writes are ignored. */
 QV_API uint8_t qv_machine_inp(uint16_t port);
 QV_API void qv_machine_outp(uint16_t port, uint8_t value);
+/* A CPU read or write of one byte of VGA memory at `offset` from A0000h
+ * (0 to 1FFFFh), as the VGA carries it out: the graphics controller's memory
+ * map decides whether the address reaches the planes (reads elsewhere give
+ * FFh, writes elsewhere are dropped); a read loads the four latches and gives
+ * the read mode's byte, a write goes through the write mode, set/reset,
+ * rotate, logical function, bit mask and the sequencer's map mask, chain-4
+ * and odd/even addressing. In chain-4 modes (13h) and at B8000h in the text
+ * and CGA modes the same bytes are plain memory that pointers reach too; in
+ * the planar and unchained modes these calls are the way to the planes. */
+QV_API uint8_t qv_machine_vga_read(uint32_t offset);
+QV_API void qv_machine_vga_write(uint32_t offset, uint8_t value);
 /* The host pointer behind `size` bytes at linear address `address`
  * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
  * client selector memory), or NULL where nothing backs all of it, and for
@@ -260,6 +283,26 @@ QV_API void qv_machine_console_write(const void *bytes, size_t count);
  * qv_machine_restart), so that a layer above keeps selectors of one machine
  * only; 0 without the emulated PC. */
 QV_API uint64_t qv_machine_generation(void);
+
+/* Interrupt handlers of the program's own, as DOS programs install them:
+ * the handler of `vector` (0-255) is a C function called as that interrupt.
+ * 08h is called at each tick of timer 0 (18.2 Hz at power-on; the program
+ * sets the rate through ports 43h and 40h), 09h at each byte of a key's make
+ * or break code (read it at port 60h), 1Ch by the BIOS's 08h at each tick.
+ * Handlers run on the program's thread at safe points only (every call into
+ * the machine: the library's entry points, int86, inp/outp, waits), one at
+ * a time and never concurrently with the program, at most one safe point
+ * late. qv_machine_get_vector gives the BIOS's handlers until the program
+ * sets its own: calling the old one (chaining) counts ticks at 0040:006Ch
+ * (read by int 1Ah 00h) or puts the key into the BIOS keyboard buffer.
+ * Setting NULL restores the BIOS's handler. */
+typedef void (*QV_INTERRUPT_HANDLER)(void);
+QV_API QV_INTERRUPT_HANDLER qv_machine_get_vector(int vector);
+QV_API void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler);
+/* Waits `milliseconds` of the emulated clock, running handlers as their
+ * interrupts come: in real time while a window shows the machine, else the
+ * clock skips ahead frame by frame (and sleeps for the part of a frame). */
+QV_API void qv_machine_delay(uint32_t milliseconds);
 
 /* Host input, as the window and the web page deliver it. A key is a PC
  * scan code of set 1 (E0-prefixed keys with 0x100 added) pressed or released;

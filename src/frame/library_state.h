@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/palette_entry.h"
 #include "platform/firmware_blocks.h"
 
 namespace quorvan {
@@ -11,14 +12,6 @@ namespace quorvan {
 class Platform;
 
 #pragma pack(push, 1)
-
-// Red, green, blue as the DAC takes them, 0 to 63 each.
-struct PaletteEntry {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-static_assert(sizeof(PaletteEntry) == 3);
 
 // The 240-byte header at the start of every font image.
 struct FontHeader {

@@ -131,8 +131,7 @@ int qv_machine_display(QV_DISPLAY_STATE* display) {
     }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
     display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
-    display->width = d.width;
-    display->height = d.height;
+    pictureSize(*pc(), display->width, display->height);
     display->bytes_per_line = d.bytesPerLine;
     display->start_x = d.startX;
     display->start_y = d.startY;
@@ -205,11 +204,12 @@ uint32_t qv_machine_selector_size(uint16_t selector) {
 int qv_machine_picture(uint8_t* rgb, size_t capacity, uint16_t* width, uint16_t* height) {
     QUORVAN_ENTRY_OR(0);
     if (!pc()) return 0;
-    const DisplayState& d = pc()->bios().display();
-    if (width) *width = d.width;
-    if (height) *height = d.height;
+    uint16_t w = 0, h = 0;
+    pictureSize(*pc(), w, h);
+    if (width) *width = w;
+    if (height) *height = h;
     if (!rgb) return 1;
-    if (capacity < size_t{d.width} * d.height * 3) return 0;
+    if (capacity < size_t{w} * h * 3) return 0;
     scanoutRgb24(*pc(), rgb);
     return 1;
 }
@@ -317,6 +317,20 @@ void qv_machine_outp(uint16_t port, uint8_t value) {
     if (pc()) clientOutPort(*pc(), port, value);
 }
 
+uint8_t qv_machine_vga_read(uint32_t offset) {
+    QUORVAN_ENTRY_OR(0xFF);
+    if (!pc()) return 0xFF;
+    pc()->poll();
+    return offset < VgaMemory::kWindowSpan ? pc()->vgaMemory().read(offset) : 0xFF;
+}
+
+void qv_machine_vga_write(uint32_t offset, uint8_t value) {
+    QUORVAN_ENTRY();
+    if (!pc()) return;
+    pc()->poll();
+    if (offset < VgaMemory::kWindowSpan) pc()->vgaMemory().write(offset, value);
+}
+
 void* qv_machine_linear(uint32_t address, uint32_t size) {
     QUORVAN_ENTRY_OR(nullptr);
     return pc() ? clientLinear(*pc(), address, size) : nullptr;
@@ -327,6 +341,25 @@ void qv_machine_console_write(const void* bytes, size_t count) {
 }
 
 uint64_t qv_machine_generation(void) { return pc() ? pc()->serial() : 0; }
+
+QV_INTERRUPT_HANDLER qv_machine_get_vector(int vector) {
+    QUORVAN_ENTRY_OR(nullptr);
+    if (!pc() || vector < 0 || vector > 0xFF) return nullptr;
+    return pc()->interrupts().vector(static_cast<uint8_t>(vector));
+}
+
+void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler) {
+    QUORVAN_ENTRY();
+    if (!pc() || vector < 0 || vector > 0xFF) return;
+    // What came due before goes to the old handlers.
+    pc()->pollInterrupts();
+    pc()->interrupts().setVector(static_cast<uint8_t>(vector), handler);
+}
+
+void qv_machine_delay(uint32_t milliseconds) {
+    QUORVAN_ENTRY();
+    if (pc()) pc()->delay(milliseconds);
+}
 
 void qv_machine_key_event(uint16_t scan_code, int pressed) {
     const KeyEvent event{scan_code, pressed != 0};

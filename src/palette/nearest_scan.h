@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "frame/library_state.h"
+#include "base/palette_entry.h"
 
 namespace quorvan::palette {
 

@@ -20,6 +20,10 @@ struct GlyphInk {
     uint8_t value1, value2, value3;  // the colours of the glyph values 1, 2, 3
 };
 
+// One-colour text shows value 1 only: in a row word, the columns whose low
+// bit is set and high bit clear keep value 1, the others become 0.
+constexpr uint32_t valueOneOnly(uint32_t word) { return word & ~(word >> 1) & 0x55555555u; }
+
 // Pixel by pixel: per pixel one 2-bit shift, one test, at most one store.
 template <TextColors Colors>
 inline void writeRow(uint8_t* pixels, uint32_t count, uint32_t word, const GlyphInk& ink) {

@@ -32,10 +32,6 @@ inline uint64_t eightValues(uint32_t word) {
     return uint64_t{kValueBytes[word & 0xFFu]} | (uint64_t{kValueBytes[(word >> 8) & 0xFFu]} << 32);
 }
 
-// One-colour text shows value 1 only: the columns whose low bit is set and
-// high bit clear keep value 1, the others become 0.
-constexpr uint32_t valueOneOnly(uint32_t word) { return word & ~(word >> 1) & 0x55555555u; }
-
 // Row r of a placed glyph: its row word shifted and cut to the drawn columns.
 template <TextColors Colors>
 inline uint32_t rowWord(const PlacedGlyph& p, uint32_t r, const SpreadFont& font) {

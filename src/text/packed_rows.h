@@ -1,20 +1,19 @@
 // Text rows with two bits a pixel, the faster half of the row path
 // (string_rows.h) for fonts whose row words lie two bytes apart (cells 8 to
-// 11 pixels wide) and strings whose glyphs draw only from their first 8
-// glyph columns. Sixteen glyph rows at a time:
-// - pack: the 16 row words of a glyph, shifted by its left cut and cut to
-//   its drawn columns, are 16 lanes of 16 bits; moved to the glyph's column
-//   they are OR-ed into the packed words of the 8-column groups they touch,
-//   16 rows to a word. Groups of 8 such words are then transposed into 16
-//   rows of 64 columns: two bits a pixel, the first pixel lowest, the glyph
-//   value itself (or, for one-colour text, 1 where it is 1, else 0).
-// - blend: each row's values become colours through the 16-byte palette of
-//   row_blend.h and replace the screen where they are not 0, 32 pixels at a
-//   time; a row's end that is not a whole block is one more block ending at
-//   the row's end, its screen bytes loaded before the row's first store.
-// Strings that start inside the clip columns are packed straight from their
-// characters, the placement worked out on the way; a fixed-pitch font whose
-// glyphs lie 8 columns apart (advance and gap 8) fills one word a glyph.
+// 11 pixels wide) and glyphs that draw at most 8 columns. Sixteen glyph
+// rows at a time, straight from the characters, the placement worked out on
+// the way:
+// - pack: the 16 row words of a glyph, cut to its drawn columns, are 16
+//   lanes of 16 bits; moved to the glyph's column they are OR-ed into the
+//   packed words of the 8-column groups they touch, 16 rows to a word.
+//   Groups of 8 such words are then transposed into 16 rows of 64 columns:
+//   two bits a pixel, the first pixel lowest, the glyph value itself (or,
+//   for one-colour text, 1 where it is 1, else 0).
+// - blend (packed_blend.h): each row's values become colours through the
+//   16-byte palette of row_blend.h and replace the screen where they are not
+//   0, 32 pixels at a time; a row's end that is not a whole block is one
+//   more block ending at the row's end, its screen bytes loaded before the
+//   row's first store.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +21,6 @@
 #include <span>
 
 #include "text/glyph_rows.h"
-#include "text/glyph_spread.h"
 
 namespace quorvan::text {
 
@@ -45,12 +43,6 @@ constexpr uint32_t packedTileBytes(uint32_t width) {
     return groups * kPackedGroupBytes + (groups * 8 + 2) * 32;
 }
 
-// Packs rows firstRow .. firstRow + 15 of `count` glyphs spanning `width`
-// columns into `tile` (packedTileBytes(width) bytes, 32-byte aligned).
-// Rows past the font's cell height come out as whatever lies behind.
-using PackFunction = void (*)(uint8_t* tile, const PlacedGlyph* placed, uint32_t count, uint32_t firstRow,
-                              uint32_t width, const SpreadFont& font);
-
 // Blends `count` pixels of each of `rows` packed rows into video memory,
 // the last row first: packed row k (at `tile` + packedRowOffset(k)) into
 // `destination` + k * destinationStride, through `palette` (palette[v] and
@@ -67,41 +59,44 @@ struct StringFont {
     const uint8_t* advances;  // of codes 32 to 255
 };
 
-// A string packed straight from its characters.
-struct PackedString {
-    bool packed;     // false: some glyph needs the clipping of the general path; nothing packed
-    uint32_t width;  // columns from x to the end of the last glyph drawn; 0: none is drawn
+// Where a string is packed: from x, the first `leftCut` columns cut away by
+// the left edge of the clip rectangle; the span from x + leftCut on, `room`
+// columns up to the column just right of the clip rectangle.
+struct StringPlace {
+    int32_t x;
+    uint32_t leftCut;
+    uint32_t room;
 };
 
-// Packs rows firstRow .. firstRow + 15 of a string at x that starts inside
-// the clip columns, each character advance + gap further: glyph after glyph
-// while each draws at most 8 columns, all uncut, up to `clipRoom` columns
-// from x (the column just right of the clip rectangle); the one glyph cut by
-// that edge too. Declines (packed false) for a glyph of more than 8
-// columns, a span past kMaxRowSpan columns, or characters past the edge
-// that the 16-bit wrap of x could bring back.
+// A string packed straight from its characters.
+struct PackedString {
+    bool packed;     // false: the string needs the general path; nothing packed
+    uint32_t width;  // columns from the span's start to the end of the last glyph drawn; 0: none is drawn
+};
+
+// Packs rows firstRow .. firstRow + 15 of a string at `place` into `tile`
+// (packedTileBytes(kMaxRowSpan) bytes, 32-byte aligned), each character
+// advance + gap further: glyph after glyph while each draws at most 8
+// columns, skipping those wholly left of the span and cutting the one that
+// each edge cuts. Declines (packed false) for a visible glyph of more than
+// 8 columns, a span past kMaxRowSpan columns, or characters past the right
+// edge that the 16-bit wrap of x could bring back. Rows past the font's
+// cell height come out as whatever lies behind.
 using PackStringFunction = PackedString (*)(uint8_t* tile, const uint8_t* chars, uint32_t count, uint32_t gap,
-                                            const StringFont& font, int32_t x, uint32_t clipRoom,
-                                            uint32_t firstRow);
+                                            const StringFont& font, const StringPlace& place, uint32_t firstRow);
 
 struct PackedRowKernel {
     const char* name;
-    PackFunction three;  // three-colour text
-    PackFunction one;    // one-colour text
+    PackStringFunction three;  // three-colour text
+    PackStringFunction one;    // one-colour text
     PackedBlendFunction blend;
-    PackStringFunction stringThree;  // from the characters; null: placed glyphs only
-    PackStringFunction stringOne;
     bool supported;  // the running CPU can execute it
 };
-
 
 // Every form built in, the portable loops first.
 std::span<const PackedRowKernel> packedRowKernels();
 
 // The fastest supported form.
 const PackedRowKernel& packedRowKernel();
-
-// Whether glyphs placed with this shift and these columns can be packed.
-constexpr bool packable(uint32_t shift, uint32_t columns) { return shift / 2 + columns <= 8; }
 
 }  // namespace quorvan::text

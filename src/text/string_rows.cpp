@@ -17,8 +17,8 @@
 namespace quorvan::text {
 namespace {
 
-// The rows of the string are spread into a tile of value rows, as many rows
-// at a time as it holds, and blended afterwards, so that the blend does not
+// The rows of the string are packed or spread into a tile, as many rows at
+// a time as it holds, and blended afterwards, so that the blend does not
 // wait for the stores that fill its row. Text is drawn on the client's
 // thread only, so one tile serves every call.
 inline constexpr uint32_t kTileBytes = 64 * 1024;
@@ -30,7 +30,6 @@ struct Placement {
     uint32_t count = 0;
     int32_t spanStart = 0, spanEnd = 0;  // screen columns of the span, its end excluded
     bool hasHoles = false;  // some columns of the span may lie beyond every glyph's 16 value bytes
-    bool packable = true;   // every glyph draws only from its first 8 glyph columns
 };
 
 // The bits of a row word for `columns` columns, 0 to 16.
@@ -118,7 +117,6 @@ Placement placeGlyphs(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars
         // invisible ones lie between them; either may leave columns that no
         // glyph writes.
         result.hasHoles = widest + gap > 16 || n != i;
-        result.packable = packable(0, std::min<uint32_t>(widest, 16));
     }
 
     // The rest, glyph by glyph, from the position the short loop reached.
@@ -136,7 +134,6 @@ Placement placeGlyphs(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars
             return result;
         }
         result.hasHoles = result.hasHoles || cut.start - lastStart > 16;
-        result.packable = result.packable && packable(2 * cut.skip, cut.columns);
         spanEnd = cut.start + static_cast<int32_t>(cut.columns);
         lastStart = cut.start;
         placed[n++] = placedGlyph(canvas, code, cut.skip, cut.columns, static_cast<uint32_t>(cut.start - x));
@@ -175,13 +172,20 @@ void textPalette(uint8_t* palette) {
     }
 }
 
-// The span's rows at increasing offsets below 4 GB. Rows may share bytes
-// where the span is wider than a line (the column right of the screen is
-// the next line's first byte): glyph after glyph, the later glyph (further
-// right, so on a higher row) wins there, and a glyph never meets itself on
-// another row when lines are at least 16 bytes apart. Drawing the rows from
-// the bottom up gives the same.
-bool rowsFit(uint32_t first, uint32_t rows, uint32_t stride, uint32_t width) {
+// The offset of the first row of a span of `width` columns from screen
+// column spanStart, or false when the span cannot be drawn row by row:
+// columns -1 and 0 lie 64 KB apart by the address rule, and the rows must
+// lie at increasing offsets below 4 GB. Rows may share bytes where the span
+// is wider than a line (the column right of the screen is the next line's
+// first byte): glyph after glyph, the later glyph (further right, so on a
+// higher row) wins there, and a glyph never meets itself on another row
+// when lines are at least 16 bytes apart. Drawing the rows from the bottom
+// up gives the same.
+bool spanRows(const draw::VideoMemory& memory, int32_t spanStart, uint32_t width, int16_t y, uint32_t rows,
+              uint32_t& first) {
+    if (spanStart < 0 && spanStart + static_cast<int64_t>(width) > 0) return false;
+    const uint32_t stride = memory.bytesPerLine();
+    first = draw::pixelOffset(wrap16(spanStart), y, stride);
     if (uint64_t{first} + uint64_t{rows - 1} * stride + width > (uint64_t{1} << 32)) return false;
     return !(stride < width && stride < 16);
 }
@@ -205,30 +209,32 @@ void blendPackedRows(const draw::VideoMemory& memory, PackedBlendFunction blend,
 // The first row of the last pack; packs go from the bottom up.
 uint32_t lastPackRow(uint32_t rows) { return (rows - 1) / kPackedRows * kPackedRows; }
 
+static_assert(packedTileBytes(kMaxRowSpan) <= kTileBytes);
+
 // Packs straight from the characters where the kernel can; returns whether
-// it drew the string (else nothing is drawn and the general path decides).
+// it drew the string (else nothing is drawn and the spread rows decide).
 template <TextColors Colors>
 bool drawPackedString(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8_t* chars, uint32_t count,
                       uint8_t gap, const PackedRowKernel& kernel) {
-    const PackStringFunction pack = Colors == TextColors::kThree ? kernel.stringThree : kernel.stringOne;
     const FontHeader& header = canvas.font->header;
-    if (!pack || header.cellWidth / 4u != 2 || x < canvas.clipLeft || canvas.clipRight < x) return false;
+    const int32_t left = canvas.clipLeft, right = canvas.clipRight;
+    if (header.cellWidth / 4u != 2 || right < x || right < left) return false;
+    const int32_t spanStart = x < left ? left : x;
+    const StringPlace place{x, static_cast<uint32_t>(spanStart - x), static_cast<uint32_t>(right - spanStart + 1)};
+    const PackStringFunction pack = Colors == TextColors::kThree ? kernel.three : kernel.one;
     const StringFont font{canvas.font->glyphs, canvas.glyphBytes, header.bytesPerGlyph, header.advance};
-    const uint32_t clipRoom = static_cast<uint32_t>(canvas.clipRight - x + 1);
     const uint32_t rows = header.cellHeight;
-    PackedString packed = pack(tile, chars, count, gap, font, x, clipRoom, lastPackRow(rows));
+    PackedString packed = pack(tile, chars, count, gap, font, place, lastPackRow(rows));
     if (!packed.packed) return false;
     const uint32_t width = packed.width;
     if (width == 0) return true;
-    // Columns -1 and 0 lie 64 KB apart by the address rule.
-    if (x < 0 && x + static_cast<int32_t>(width) > 0) return false;
     const draw::VideoMemory& memory = canvas.memory;
-    const uint32_t first = draw::pixelOffset(x, y, memory.bytesPerLine());
-    if (!rowsFit(first, rows, memory.bytesPerLine(), width)) return false;
+    uint32_t first = 0;
+    if (!spanRows(memory, spanStart, width, y, rows, first)) return false;
     alignas(32) uint8_t palette[16];
     textPalette<Colors>(palette);
     for (uint32_t firstRow = lastPackRow(rows);; firstRow -= kPackedRows) {
-        if (firstRow != lastPackRow(rows)) pack(tile, chars, count, gap, font, x, clipRoom, firstRow);
+        if (firstRow != lastPackRow(rows)) pack(tile, chars, count, gap, font, place, firstRow);
         blendPackedRows(memory, kernel.blend, first, firstRow, std::min(kPackedRows, rows - firstRow), rows, width,
                         palette);
         if (firstRow == 0) break;
@@ -245,7 +251,6 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     if (!font) return true;  // no loaded font: no glyph draws
     const FontHeader& header = font->header;
     const uint32_t rows = header.cellHeight;
-    const uint32_t rowBytes = header.cellWidth / 4u;
     if (rows == 0) return true;  // glyphs without rows draw nothing
     if (shownColumns(header) > 16) return false;  // the tile holds 16 columns a glyph
 
@@ -257,32 +262,19 @@ bool drawStringRows(const GlyphCanvas& canvas, int16_t x, int16_t y, const uint8
     const uint32_t placedCount = placement.count;
     if (placedCount == 0) return true;
     const int32_t spanStart = placement.spanStart;
-    if (spanStart < 0 && placement.spanEnd > 0) return false;
     const uint32_t width = static_cast<uint32_t>(placement.spanEnd - spanStart);
-
     const draw::VideoMemory& memory = canvas.memory;
-    const uint32_t stride = memory.bytesPerLine();
-    const uint32_t first = draw::pixelOffset(wrap16(spanStart), y, stride);
-    if (!rowsFit(first, rows, stride, width)) return false;
+    uint32_t first = 0;
+    if (!spanRows(memory, spanStart, width, y, rows, first)) return false;
 
     alignas(32) uint8_t palette[16];
     textPalette<Colors>(palette);
-    const SpreadFont spreadFont{font->glyphs, canvas.glyphBytes, rowBytes};
-
-    if (forms.packed && rowBytes == 2 && placement.packable && packedTileBytes(width) <= kTileBytes) {
-        const PackFunction pack = Colors == TextColors::kThree ? forms.packed->three : forms.packed->one;
-        for (uint32_t firstRow = lastPackRow(rows);; firstRow -= kPackedRows) {
-            pack(tile, placed, placedCount, firstRow, width, spreadFont);
-            blendPackedRows(memory, forms.packed->blend, first, firstRow, std::min(kPackedRows, rows - firstRow),
-                            rows, width, palette);
-            if (firstRow == 0) break;
-        }
-        return true;
-    }
+    const SpreadFont spreadFont{font->glyphs, canvas.glyphBytes, header.cellWidth / 4u};
 
     // Each tile row has room for the last glyph's 16 bytes past the span.
     // Columns that no glyph's 16 bytes reach (gaps wider than 16 columns
     // between glyph starts) must be 0, and stay 0 in every row.
+    const uint32_t stride = memory.bytesPerLine();
     const uint32_t tileStride = (width + 16 + 31) & ~31u;
     const uint32_t chunkRows = std::min(rows, kTileBytes / tileStride);
     if (placement.hasHoles) std::memset(tile, 0, size_t{chunkRows} * tileStride);

@@ -1,15 +1,18 @@
 // Drawing a whole string row by row instead of glyph by glyph.
 //
-// The glyphs of a string are clipped once, up front. Their rows are then
-// spread into a tile of value rows that span the string's visible columns
-// (glyph_spread.h), and each row of the tile is blended into video memory as
-// one run, cut once to the selector's memory (row_blend.h). Fonts of cells 8
-// to 11 columns wide whose glyphs draw at most 8 columns go through packed
-// rows of two bits a pixel instead (packed_rows.h), placed straight from the
-// characters while no glyph is cut at the left. This gives the
-// same bytes as drawing glyph after glyph only while no two glyphs share a
-// column and the span is one run in memory, so the string is left to the
-// per-glyph path (nothing drawn here) when
+// Two forms of rows, tried in this order:
+// - packed (packed_rows.h): fonts of cells 8 to 11 columns wide, strings
+//   that start inside the clip columns, glyphs of at most 8 columns. The
+//   placement is worked out while the glyph rows are packed two bits a
+//   pixel straight from the characters, sixteen rows at a time.
+// - spread (glyph_spread.h, row_blend.h): every other font of cells up to
+//   16 columns and every clipping. The glyphs are clipped once, up front;
+//   their rows are spread into a tile of value rows that span the string's
+//   visible columns, and each row of the tile is blended into video memory
+//   as one run, cut once to the selector's memory.
+// Both give the same bytes as drawing glyph after glyph only while no two
+// glyphs share a column and the span is one run in memory, so the string is
+// left to the per-glyph path (nothing drawn here) when
 // - the font's cell is wider than 16 columns (glyphs may show more than the
 //   16 columns a tile holds),
 // - a glyph starts left of the end of the previous visible glyph (x wrapped
@@ -19,9 +22,9 @@
 // - the span is wider than kMaxRowSpan columns,
 // - the rows would pass the 4 GB end of the 32-bit offsets, or
 // - lines are closer than 16 bytes and narrower than the span.
-// Rows are blended from the bottom up; see string_rows.cpp for why that
-// keeps "later glyph wins" where a span wider than a line reaches into the
-// next line.
+// Rows are blended from the bottom up; see spanRows in string_rows.cpp for
+// why that keeps "later glyph wins" where a span wider than a line reaches
+// into the next line.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,7 @@
 namespace quorvan::text {
 
 // The forms the rows are drawn with: glyph rows packed two bits a pixel
-// where the font and the glyphs allow it (null: never), else spread into
+// where the font and the string allow it (null: never), else spread into
 // value bytes and blended.
 struct RowForms {
     const PackedRowKernel* packed;

@@ -32,6 +32,7 @@ const Example kExamples[] = {
     {"vbe_near", {2, 3}, false},  // the linear frame buffer, then the banked picture
     {"vbe_flat", {1, 2}, false},  // its console text, then its frame buffer
     {"mode13", {2}, true},
+    {"timer_keys", {2}, true},  // its last frame, paced by its timer handler
 };
 
 std::vector<std::string> sanitizerFlags() {

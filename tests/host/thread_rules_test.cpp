@@ -82,7 +82,12 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_int86", &qv_machine_int86),
         zeroCall("qv_machine_inp", &qv_machine_inp, uint8_t{0xFF}),
         zeroCall("qv_machine_outp", &qv_machine_outp),
+        zeroCall("qv_machine_vga_read", &qv_machine_vga_read, uint8_t{0xFF}),
+        zeroCall("qv_machine_vga_write", &qv_machine_vga_write),
         zeroCall("qv_machine_linear", &qv_machine_linear),
+        zeroCall("qv_machine_get_vector", &qv_machine_get_vector),
+        zeroCall("qv_machine_set_vector", &qv_machine_set_vector),
+        zeroCall("qv_machine_delay", &qv_machine_delay),
     };
 }
 

@@ -53,10 +53,10 @@ TEST(ClientInterface, UnsupportedVectorsLeaveTheRegistersAndWarnOnce) {
 TEST(ClientInterface, UnsupportedPortsReadFFhAndWarnOnce) {
     emulated::EmulatedPc& pc = testing::startMachine();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(qv_machine_inp(0x3C4), 0xFF);
-    qv_machine_outp(0x3C4, 0x02);
-    EXPECT_EQ(qv_machine_inp(0x3C4), 0xFF);
-    qv_machine_outp(0x60, 0xFF);
+    EXPECT_EQ(qv_machine_inp(0x278), 0xFF);
+    qv_machine_outp(0x278, 0x02);
+    EXPECT_EQ(qv_machine_inp(0x278), 0xFF);
+    qv_machine_outp(0x64, 0xFF);
     EXPECT_EQ(qv_machine_inp(0x0000), 0xFF);
     EXPECT_EQ(qv_machine_inp(0xFFFF), 0xFF);
     // The ports the machine has say nothing.
@@ -71,8 +71,8 @@ TEST(ClientInterface, UnsupportedPortsReadFFhAndWarnOnce) {
     SETRGBREG(1, 2, 3, 4, 0);
     GETPALETTE();
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lines(err), 4u) << err;  // 3C4h, 60h, 0h, FFFFh
-    EXPECT_NE(err.find("QUORVAN: port 3C4h is not emulated; reads give FFh and writes are ignored.\n"),
+    EXPECT_EQ(lines(err), 4u) << err;  // 278h, 64h, 0h, FFFFh
+    EXPECT_NE(err.find("QUORVAN: port 278h is not emulated; reads give FFh and writes are ignored.\n"),
               std::string::npos);
     uint8_t rgb[3];
     qv_machine_dac_entry(5, rgb);

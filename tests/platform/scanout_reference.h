@@ -55,13 +55,71 @@ inline void scanReferenceText(emulated::Picture& p, emulated::EmulatedPc& pc, co
     }
 }
 
+// A BIOS graphics mode from the VGA's registers, pixel by pixel: the scan
+// line of the pixel, its row and row scan, the character clock's address in
+// byte, word or doubleword mode, the planes' bits of the pixel, then colour
+// plane enable, palette and colour select (8-bit colour: the byte itself).
+inline void scanReferenceVga(emulated::Picture& p, emulated::EmulatedPc& pc) {
+    auto crtc = [&](uint8_t i) { return uint32_t{pc.crtc().reg(i)}; };
+    auto attribute = [&](uint8_t i) { return uint32_t{pc.attribute().reg(i)}; };
+    const bool packed = attribute(0x10) & 0x40;
+    const bool cga = !packed && pc.graphics().interleavedShift();
+    const uint32_t perClock = packed ? 4 : 8;
+    const uint32_t doubleScan = (crtc(0x09) & 0x80) ? 2 : 1;
+    const uint32_t scansPerRow = (crtc(0x09) & 0x1F) + 1;
+    const bool cgaRowScan = !(crtc(0x17) & 1), herculesRowScan = !(crtc(0x17) & 2);
+    const uint32_t repeat = doubleScan * (cgaRowScan || herculesRowScan ? 1 : scansPerRow);
+    const uint32_t lineCompare = pc.crtc().lineCompare();
+    for (uint32_t y = 0; y < p.height; ++y) {
+        uint32_t scan = y * repeat, base = (crtc(0x0C) << 8) | crtc(0x0D), pan = attribute(0x13) & 0x0F;
+        if (scan > lineCompare) {
+            scan -= lineCompare + 1;
+            base = 0;
+            if (attribute(0x10) & 0x20) pan = 0;
+        }
+        const uint32_t row = scan / doubleScan;
+        const uint32_t rowScan = row % scansPerRow;
+        const uint32_t shift = packed ? (pan >> 1) & 3 : pan & 7;
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const uint32_t dot = x + shift;
+            const uint32_t counter = base + row / scansPerRow * crtc(0x13) * 2 + dot / perClock;
+            uint32_t a = counter;
+            if (crtc(0x14) & 0x40) {
+                a = counter * 4;
+            } else if (!(crtc(0x17) & 0x40)) {
+                a = counter * 2 + ((counter >> ((crtc(0x17) & 0x20) ? 15 : 13)) & 1);
+            }
+            if (cgaRowScan) a = (a & ~0x2000u) | (rowScan & 1) << 13;
+            if (herculesRowScan) a = (a & ~0x4000u) | (rowScan & 2) << 13;
+            a &= 0xFFFF;
+            const uint32_t i = dot % perClock;
+            uint8_t index;
+            if (packed) {
+                index = pc.vgaMemory().plane(i, a);
+            } else {
+                uint32_t v = 0;
+                if (cga) {
+                    v = (pc.vgaMemory().plane(i / 4, a) >> (6 - 2 * (i % 4))) & 3;
+                } else {
+                    for (unsigned plane = 0; plane < 4; ++plane) v |= ((pc.vgaMemory().plane(plane, a) >> (7 - i)) & 1u) << plane;
+                }
+                const uint32_t palette = attribute(static_cast<uint8_t>(v & attribute(0x12) & 0x0F));
+                const uint32_t select = attribute(0x14);
+                index = static_cast<uint8_t>(((attribute(0x10) & 0x80) ? ((select & 3) << 4) | (palette & 0x0F) : palette & 0x3F) |
+                                             ((select & 0x0C) << 4));
+            }
+            if (pc.sequencer().screenOff()) index = 0;
+            putReferenceColor(p, size_t{y} * p.width + x, pc.dac(), index);
+        }
+    }
+}
+
 // The whole picture, RGB24.
 inline emulated::Picture referenceScanout(emulated::EmulatedPc& pc) {
     pc.bios().syncBankWindow();
     const emulated::DisplayState& d = pc.bios().display();
     emulated::Picture p;
-    p.width = d.width;
-    p.height = d.height;
+    emulated::pictureSize(pc, p.width, p.height);
     p.rgb.assign(size_t{p.width} * p.height * 3, 0);
     switch (d.kind) {
         case emulated::DisplayKind::Vbe:
@@ -69,12 +127,15 @@ inline emulated::Picture referenceScanout(emulated::EmulatedPc& pc) {
                                   d.startY * d.bytesPerLine + d.startX, pc.crtc().lineCompare(), pc.dac());
             break;
         case emulated::DisplayKind::Graphics13h:
-            scanReferenceGraphics(p, pc.memory().conventional.data() + emulated::kGraphicsWindow, 0x10000, 320, 0,
-                                  0x3FF, pc.dac());
+            if (emulated::isStandardMode13h(pc.crtc(), pc.sequencer(), pc.attribute())) {
+                scanReferenceGraphics(p, pc.memory().conventional.data() + emulated::kGraphicsWindow, 0x10000, 320, 0,
+                                      0x3FF, pc.dac());
+                break;
+            }
+            scanReferenceVga(p, pc);
             break;
         case emulated::DisplayKind::BiosGraphics:
-            // CGA and planar modes show index 0.
-            scanReferenceGraphics(p, nullptr, 0, 0, 0, 0x3FF, pc.dac());
+            scanReferenceVga(p, pc);
             break;
         case emulated::DisplayKind::Text:
             scanReferenceText(p, pc, d);

@@ -47,7 +47,7 @@ void outCrtc(EmulatedPc& pc, uint8_t index, uint8_t value) {
 // A random mode with random contents and registers; returns its description.
 std::string randomDisplay(EmulatedPc& pc, Random& random) {
     // BIOS modes of every kind, and every VBE mode of the mode table.
-    std::vector<uint16_t> modes = {0, 1, 2, 3, 4, 7, 0x0D, 0x12, 0x13};
+    std::vector<uint16_t> modes = {0, 1, 2, 3, 4, 6, 7, 0x0D, 0x0E, 0x10, 0x12, 0x13};
     for (const emulated::VbeModeSpec& spec : emulated::kVbeModes) modes.push_back(spec.number);
     const uint16_t mode = modes[random.pick(0, static_cast<uint32_t>(modes.size() - 1))];
     std::string what = "mode " + std::to_string(mode);
@@ -57,6 +57,34 @@ std::string randomDisplay(EmulatedPc& pc, Random& random) {
         // and attribute appears.
         for (uint32_t i = 0; i < 0x10000; ++i) pc.memory().conventional[emulated::kGraphicsWindow + i] = random.byte();
         for (uint32_t i = 0; i < 0x10000; ++i) pc.memory().conventional[emulated::kMonoTextBuffer + i] = random.byte();
+        if (mode >= 4 && mode != 7) {
+            // The graphics modes' planes, and now and then a tweak: start
+            // address, offset, pel panning, split, chain-4 off.
+            for (uint32_t o = 0; o < 0x10000; ++o)
+                for (unsigned p = 0; p < 4; ++p) pc.vgaMemory().setPlane(p, o, random.byte());
+            if (random.pick(0, 1) == 0) {
+                outCrtc(pc, 0x0C, random.byte());
+                outCrtc(pc, 0x0D, random.byte());
+                what += ", start moved";
+            }
+            if (random.pick(0, 2) == 0) outCrtc(pc, 0x13, static_cast<uint8_t>(random.pick(20, 60)));
+            if (random.pick(0, 1) == 0) {
+                pc.inPort(0x3DA);
+                pc.outPort(0x3C0, 0x33);
+                pc.outPort(0x3C0, static_cast<uint8_t>(random.pick(0, 8)));
+            }
+            if (random.pick(0, 1) == 0) {
+                outCrtc(pc, 0x18, static_cast<uint8_t>(random.pick(0, 255)));
+                what += ", split";
+            }
+            if (mode == 0x13 && random.pick(0, 1) == 0) {
+                pc.outPort(0x3C4, 0x04);
+                pc.outPort(0x3C5, 0x06);
+                outCrtc(pc, 0x14, 0x00);
+                outCrtc(pc, 0x17, 0xE3);
+                what += ", unchained";
+            }
+        }
     } else {
         interrupt10(pc, 0x4F02, 0x4000u | mode);
         std::span<uint8_t> video = pc.memory().video;

@@ -330,40 +330,41 @@ TEST(EightBitDac, AfterAModeSetTheLibrarysSixBitWritesShowAsBefore) {
     }
 }
 
-TEST(BiosModePictures, TextModesAndMode13hShowPlanarModesShowBlack) {
+TEST(BiosModePictures, EveryModeShowsItsMemory) {
     struct Case {
         uint8_t mode;
         uint16_t width, height;
-        bool shows;
+        uint8_t graphics;  // QV_DISPLAY_STATE's kind
     };
-    const Case cases[] = {{0x00, 320, 400, true},  {0x01, 320, 400, true},  {0x02, 640, 400, true},
-                          {0x03, 640, 400, true},  {0x07, 640, 400, true},  {0x13, 320, 200, true},
-                          {0x04, 320, 200, false}, {0x06, 640, 200, false}, {0x0D, 320, 200, false},
-                          {0x10, 640, 350, false}, {0x12, 640, 480, false}};
+    const Case cases[] = {{0x00, 320, 400, 0}, {0x01, 320, 400, 0}, {0x02, 640, 400, 0}, {0x03, 640, 400, 0},
+                          {0x07, 640, 400, 0}, {0x13, 320, 200, 1}, {0x04, 320, 200, 3}, {0x05, 320, 200, 3},
+                          {0x06, 640, 200, 3}, {0x0D, 320, 200, 3}, {0x0E, 640, 200, 3}, {0x0F, 640, 350, 3},
+                          {0x10, 640, 350, 3}, {0x11, 640, 480, 3}, {0x12, 640, 480, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << std::hex << int(c.mode));
         EmulatedPc& pc = testing::startMachine();
         SETMODE(c.mode);
+        uint16_t w = 0, h = 0;
+        std::vector<uint8_t> rgb = picture(w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_FALSE(std::any_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v != 0; }) && c.graphics) << "cleared";
         uint8_t* memory = pc.memory().conventional.data();
         if (c.mode == 0x13) {
             std::memset(memory + 0xA0000, 15, 320 * 10);
         } else if (c.mode <= 3 || c.mode == 7) {
             const std::string text = "Text in its mode";
             pc.consoleWrite({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        } else if (c.mode <= 6) {
+            std::memset(memory + 0xB8000, 0xFF, 0x100);  // the CGA modes' memory is plain memory
         } else {
-            // Whatever a program puts in these modes' memory stays black.
-            std::memset(memory + 0xA0000, 0xFF, 0x10000);
-            std::memset(memory + 0xB8000, 0xFF, 0x8000);
+            for (uint32_t i = 0; i < 0x100; ++i) qv_machine_vga_write(i, 0xFF);  // the planes through the VGA
         }
-        uint16_t w = 0, h = 0;
-        std::vector<uint8_t> rgb = picture(w, h);
-        EXPECT_EQ(w, c.width);
-        EXPECT_EQ(h, c.height);
-        bool lit = std::any_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v != 0; });
-        EXPECT_EQ(lit, c.shows);
+        rgb = picture(w, h);
+        EXPECT_TRUE(std::any_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v != 0; }));
         QV_DISPLAY_STATE d{};
         qv_machine_display(&d);
-        EXPECT_EQ(d.graphics, c.shows ? (c.mode == 0x13 ? 1 : 0) : 3);
+        EXPECT_EQ(d.graphics, c.graphics);
     }
 }
 

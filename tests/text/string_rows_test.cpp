@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "text/font_table.h"
 #include "text/glyph_renderer.h"
 #include "text/glyph_spread.h"
+#include "text/guarded_block.h"
 #include "text/row_blend.h"
 #include "text/string_rows.h"
 
@@ -133,26 +135,6 @@ struct Kernels {
     }
 };
 
-// The packed forms, and each that packs from the characters once more
-// without that, so that its packing of placed glyphs is compared as well.
-const std::vector<text::PackedRowKernel>& packedForms() {
-    static const std::vector<text::PackedRowKernel> forms = [] {
-        std::vector<text::PackedRowKernel> all;
-        for (const text::PackedRowKernel& packed : text::packedRowKernels()) {
-            if (!packed.supported) continue;
-            all.push_back(packed);
-            if (packed.stringThree) {
-                text::PackedRowKernel placedOnly = packed;
-                placedOnly.name = packed.name == std::string("avx2") ? "avx2 (placed glyphs)" : "(placed glyphs)";
-                placedOnly.stringThree = placedOnly.stringOne = nullptr;
-                all.push_back(placedOnly);
-            }
-        }
-        return all;
-    }();
-    return forms;
-}
-
 // Every supported pair of spread and blend forms without packed rows, and
 // every packed form with the fastest pair.
 std::vector<Kernels> supportedKernels() {
@@ -160,8 +142,8 @@ std::vector<Kernels> supportedKernels() {
     for (const text::GlyphSpreadKernel& spread : text::glyphSpreadKernels())
         for (const text::RowBlendKernel& blend : text::rowBlendKernels())
             if (spread.supported && blend.supported) all.push_back({nullptr, &spread, &blend});
-    for (const text::PackedRowKernel& packed : packedForms())
-        all.push_back({&packed, all.back().spread, all.back().blend});
+    for (const text::PackedRowKernel& packed : text::packedRowKernels())
+        if (packed.supported) all.push_back({&packed, all.back().spread, all.back().blend});
     return all;
 }
 
@@ -270,8 +252,9 @@ TEST(StringRows, EqualGlyphByGlyphOnTheFrameBuffer) {
 
 // Strings of a font the packed rows take, at the edges where packing from
 // the characters stops or declines: the glyph cut by the right edge, the
-// characters past it that the 16-bit wrap of x brings back on the left, the
-// widest span, a left cut, glyphs of more than 8 columns.
+// characters past it (the first of them too) that the 16-bit wrap of x
+// brings back on the left, the widest span, a left cut, a glyph cut by both
+// edges, glyphs of more than 8 columns.
 TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
     struct Case {
         const char* name;
@@ -291,8 +274,10 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
         {"right edge at the first glyph", 100, 0, 100, 0, 8, 10},
         {"wrap brings later glyphs back", 32747, -32768, 32767, 0, 8, 12},
         {"wrap just misses", 32700, -32768, 32767, 0, 8, 8},
+        {"last character wraps to -32768", 32744, -32768, 32767, 0, 8, 4},
         {"wider than the widest span", -20000, -32768, 32767, 0, 8, 255},
         {"cut at the left", -3, 0, 640, 0, 8, 20},
+        {"one glyph cut by both edges", 2, 5, 6, 0, 8, 3},
         {"left edge at x", 5, 5, 640, 2, 6, 30},
         {"glyphs of 9 columns", 0, 0, 640, 0, 9, 20},
         {"advance 0", 0, 0, 640, 2, 0, 30},
@@ -331,6 +316,64 @@ TEST(StringRows, PackedRowsAtTheirEdgesEqualGlyphByGlyph) {
             state().fontCount = 0;
             if (HasFailure()) return;
         }
+    }
+}
+
+// Strings that the random ones do not reach, each where one step of the
+// row path is easy to get wrong: glyphs 17 columns apart, whose packed rows
+// skip words that a dense string drawn just before has filled; the last
+// glyph's rows where its data ends just before a page that cannot be read
+// (30 bytes a glyph, 32 bytes of rows); lines 8 bytes apart under a glyph
+// 12 wide, whose rows share bytes.
+TEST(StringRows, StringsAtTheEdgesOfTheRowPathEqualGlyphByGlyph) {
+    struct Case {
+        const char* name;
+        uint8_t cellWidth, cellHeight, bytesPerGlyph, advance, gap;
+        uint32_t bytesPerLine;
+        std::vector<uint8_t> chars;
+        std::vector<uint8_t> before;  // drawn first by rows, with gap 0
+        bool fontEndsAtUnreadablePage;
+    };
+    const Case cases[] = {
+        {"pitch 17 after a dense string", 8, 16, 32, 8, 9, 640, std::vector<uint8_t>(24, 'A'),
+         std::vector<uint8_t>(60, 'W'), false},
+        {"last glyph's rows past its data, gap 0", 8, 16, 30, 8, 0, 640, {0xFF, 0xFF}, {}, true},
+        {"last glyph's rows past its data, gap 1", 8, 16, 30, 8, 1, 640, {0xFF, 0xFF}, {}, true},
+        {"lines 8 bytes apart, glyph 12 wide", 12, 2, 6, 12, 0, 8, {'A'}, {}, false},
+    };
+    const uint32_t seed = 10202612;
+    Random random(seed);
+    emulated::MachineConfig config = quietConfig();
+    config.videoMemoryMb = 1;
+    std::span<uint8_t> screen = startScreen(640, 480, config);
+    std::vector<uint8_t> before(screen.size());
+    for (uint8_t& b : before) b = random.byte();
+    for (const Case& c : cases) {
+        FontImage font("E", c.cellWidth, c.cellHeight, c.bytesPerGlyph, c.advance);
+        // No column transparent, so that any stale or misplaced row shows.
+        for (uint32_t i = 0; i < 224u * c.bytesPerGlyph; ++i) font.glyphByte(i) = random.byte() | 0x55;
+        std::unique_ptr<GuardedBlock> guarded;
+        if (c.fontEndsAtUnreadablePage) {
+            guarded = std::make_unique<GuardedBlock>(font.bytes());
+            REGISTERFONT(guarded->data());
+        } else {
+            REGISTERFONT(font.data());
+        }
+        state().clipX1 = 0;
+        state().clipX2 = 639;
+        state().bytesPerLine = c.bytesPerLine;
+        SETFCOL(1, 2, 3);
+        for (bool threeColors : {true, false}) {
+            const Scene scene{0, 20, c.gap, threeColors, c.chars};
+            for (const Kernels& kernels : supportedKernels()) {
+                const text::GlyphCanvas canvas = text::GlyphCanvas::current();
+                if (!c.before.empty())
+                    drawByRows<TextColors::kThree>(canvas, 0, 40, c.before, 0, kernels.forms());
+                compareBothWays(screen, before, scene, kernels, c.name);
+            }
+        }
+        state().fontCount = 0;
+        if (HasFailure()) return;
     }
 }
 

@@ -5,12 +5,8 @@
 // reference, guard bytes untouched. Run under the sanitizers, any stray
 // access faults.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +15,7 @@
 #include "quorvan/machine.h"
 #include "support/test_machine.h"
 #include "text/font_image.h"
+#include "text/guarded_block.h"
 #include "text/text_reference.h"
 
 namespace quorvan::testing {
@@ -108,32 +105,6 @@ std::vector<Hostile> hostileFonts(uint32_t seed) {
     }
     return fonts;
 }
-
-// A copy of `bytes` whose last byte is the last of a page; the next page is
-// mapped without any access.
-class GuardedBlock {
-public:
-    explicit GuardedBlock(const std::vector<uint8_t>& bytes) {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t pages = (bytes.size() + page - 1) / page;
-        mappedBytes_ = (pages + 1) * page;
-        void* map = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
-        mapping_ = static_cast<uint8_t*>(map);
-        mprotect(mapping_ + pages * page, page, PROT_NONE);
-        data_ = mapping_ + pages * page - bytes.size();
-        std::copy(bytes.begin(), bytes.end(), data_);
-    }
-    ~GuardedBlock() { munmap(mapping_, mappedBytes_); }
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-    const uint8_t* data() const { return data_; }
-
-private:
-    uint8_t* mapping_ = nullptr;
-    size_t mappedBytes_ = 0;
-    uint8_t* data_ = nullptr;
-};
 
 // Draws codes 0..255 with `font` near every clip edge and compares with the
 // reference; `registered` chooses REGISTERFONT over LOADFONT.

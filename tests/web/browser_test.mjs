@@ -15,6 +15,9 @@
 //        [--page-picture docs/web-page.png [--page-scene sprites]]   (the README's picture)
 //        [--times 1]   (how long each part took)
 //        [--parts input,frames]   (only these parts)
+//        [--outside build/web-outside]   (pages made as a user makes them,
+//        by scripts/browser-test: cmake/ from a project outside the tree
+//        against the installed browser build, qvcc/ by qvcc --web)
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -37,12 +40,12 @@ function check(name, ok, detail = "") {
 }
 
 // Runs a native program in a folder of its own; returns the folder.
-function runNative(name, program, args) {
+function runNative(name, program, args, env = {}) {
   const dir = join(options.out, "native", name);
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   try {
-    execFileSync(resolve(program), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"], timeout: 60000 });
+    execFileSync(resolve(program), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"], timeout: 60000, env: { ...process.env, ...env } });
   } catch (error) {
     if (error.status === null) throw error;  // killed, not an exit code
   }
@@ -141,7 +144,7 @@ async function canvasOf(page) {
 // Opens `file`, counting the bytes that come over the network. `args`
 // replaces the page's own arguments; `fast` runs the program as fast as it
 // goes. Without either the page is opened as a visitor opens it.
-async function openPage(browser, server, file, { args, fast = false, hold = 0, viewport = { width: 1100, height: 800 } } = {}) {
+async function openPage(browser, server, file, { args, fast = false, hold = 0, viewport = { width: 1100, height: 800 }, settings = {} } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const errors = [];
@@ -156,6 +159,7 @@ async function openPage(browser, server, file, { args, fast = false, hold = 0, v
   if (args !== undefined) query.push(`args=${encodeURIComponent(args)}`);
   if (hold !== null) query.push(`hold=${hold}`);
   if (fast) query.push("fast=1");
+  for (const [name, value] of Object.entries(settings)) query.push(`${name}=${encodeURIComponent(value)}`);
   await page.goto(server.url + file + (query.length ? "?" + query.join("&") : ""), { waitUntil: "load" });
   return { page, errors, transfer };
 }
@@ -428,11 +432,11 @@ function clickCounts(output) {
   return counts;
 }
 
-async function input(browser, server) {
-  const { page, errors } = await openPage(browser, server, "input_echo.html", { args: "input-echo.png" });
+async function input(browser, server, label = "input", file = "input_echo.html") {
+  const { page, errors } = await openPage(browser, server, file, { args: "input-echo.png" });
   await page.waitForFunction(() => /ready|not served/.test(document.getElementById("output").textContent) || window.QuorvanPage.stats.exitCode !== null, { timeout: 30000 });
   if (/not served/.test(await outputOf(page))) {
-    check("input: interrupts 16h and 33h are served", false);
+    check(`${label}: interrupts 16h and 33h are served`, false);
     await page.close();
     return;
   }
@@ -456,11 +460,21 @@ async function input(browser, server) {
   for (const [x, y] of [[100, 200], [639, 0], [320, 240]]) {
     await page.mouse.move(...at(x, y));
     const seen = await page.waitForFunction(cursorAt, { timeout: 5000, polling: 10 }, `cursor ${x} ${y}`).then(() => true, () => false);
-    check(`input: a mouse move to (${x}, ${y}) moves the cursor there`, seen);
+    check(`${label}: a mouse move to (${x}, ${y}) moves the cursor there`, seen);
   }
+  // A finger on the monitor is the mouse with its left button down.
+  const touch = await page.createCDPSession();
+  await touch.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  const [tx, ty] = at(200, 100);
+  await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: tx, y: ty }] });
+  const touched = await page.waitForFunction(() => document.getElementById("output").textContent.includes("cursor 200 100 buttons 1"),
+                                             { timeout: 5000 }).then(() => true, () => false);
+  await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  check(`${label}: a touch at (200, 100) is the mouse there with its left button down`, touched);
+  await touch.send("Emulation.setTouchEmulationEnabled", { enabled: false });
   // Every press and release is counted at its own place, however close
-  // together they come: the click above, then these.
-  const expected = { 0: 1, 1: 0 };
+  // together they come: the click and the touch above, then these.
+  const expected = { 0: 2, 1: 0 };
   const clicks = [
     { name: "a click", button: 0, clicks: 1, at: [100, 200], send: async () => page.mouse.click(...at(100, 200)) },
     { name: "three clicks at once", button: 0, clicks: 3, at: [200, 100], send: async () => {
@@ -489,22 +503,139 @@ async function input(browser, server) {
     }, { timeout: 5000, polling: 10 }, c.button, want).then(() => true, () => false);
     const counts = clickCounts(await outputOf(page))[c.button] || {};
     const place = c.at.join(",");
-    check(`input: ${c.name} is counted by interrupt 33h 05h and 06h at its place`,
+    check(`${label}: ${c.name} is counted by interrupt 33h 05h and 06h at its place`,
           counted && counts.press === want && counts.release === want && counts.pressAt === place && counts.releaseAt === place,
           `${counts.press || 0} presses, last at ${counts.pressAt || "-"}; ${counts.release || 0} releases, last at ${counts.releaseAt || "-"}; expected ${want} at ${place}`);
   }
   await page.keyboard.press("KeyA");
   const key = await page.waitForFunction(() => document.getElementById("output").textContent.includes("key 1E61"), { timeout: 5000 }).then(() => true, () => false);
-  check("input: the A key reaches interrupt 16h as 1E61h", key);
+  check(`${label}: the A key reaches interrupt 16h as 1E61h`, key);
   await page.keyboard.press("Escape");
   const stats = await waitForExit(page, 10000).catch(() => null);
-  check("input: Esc ends the program", stats !== null && stats.exitCode === 0 && errors.length === 0);
+  check(`${label}: Esc ends the program`, stats !== null && stats.exitCode === 0 && errors.length === 0);
   // Nothing counted twice.
   const final = clickCounts(await outputOf(page));
-  check("input: no press or release counted twice",
+  check(`${label}: no press or release counted twice`,
         Object.keys(expected).every((b) => (final[b] || { press: 0 }).press === expected[b] && (final[b] || { release: 0 }).release === expected[b]),
         JSON.stringify(final));
   await page.close();
+}
+
+// Keys pressed on the page reach the program's interrupt 9 handler as make
+// and break bytes at port 60h, and a held key stays held until its release.
+async function scanCodes(browser, server) {
+  const { page, errors } = await openPage(browser, server, "scan_codes.html", {});
+  await page.waitForFunction(() => /ready/.test(document.getElementById("output").textContent) || window.QuorvanPage.stats.exitCode !== null, { timeout: 30000 });
+  await (await page.$("#monitor")).click();  // gives the monitor the keyboard
+  const seen = (line) => page.waitForFunction((l) => document.getElementById("output").textContent.includes(l), { timeout: 5000 }, line).then(() => true, () => false);
+  await page.keyboard.down("KeyA");
+  check("scan codes: A pressed reaches interrupt 9 as 1Eh", await seen("code 1E A held"));
+  await page.keyboard.press("ArrowLeft");
+  check("scan codes: the left arrow comes as E0h 4Bh, A still held", await seen("code 4B A held") && (await outputOf(page)).includes("code E0 A held"));
+  await page.keyboard.up("KeyA");
+  check("scan codes: A released is 9Eh", await seen("code 9E\n"));
+  await page.keyboard.press("Escape");
+  const stats = await waitForExit(page, 10000).catch(() => null);
+  check("scan codes: Esc's break code ends the program", stats !== null && stats.exitCode === 0 && errors.length === 0);
+  await page.close();
+}
+
+// "Save PNG" on a page: the download is the picture on the canvas, indexed.
+async function savePng(page, label) {
+  const folder = resolve(join(options.out, "downloads", label.replace(/[^A-Za-z0-9_.-]+/g, "_")));
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  const shown = await canvasOf(page);
+  await page.click("#save-png");
+  let files = [];
+  for (let waited = 0; waited < 5000 && !files.some((f) => f.endsWith(".png")); waited += 50) {
+    await new Promise((done) => setTimeout(done, 50));
+    files = readdirSync(folder);
+  }
+  const file = files.find((f) => f.endsWith(".png"));
+  if (!file) {
+    check(`${label}: "Save PNG" downloads the picture`, false, "no file downloaded");
+    return;
+  }
+  const bytes = readFileSync(join(folder, file));
+  check(`${label}: "Save PNG" downloads an indexed PNG`, bytes[25] === 3, `${file}, colour type ${bytes[25]}`);
+  compareWith(`${label}: "Save PNG" holds the picture on the canvas`, shown, readPng(bytes), "downloaded");
+}
+
+// The picture files a page's program wrote, from its file system.
+async function pageFiles(page, folder) {
+  const files = await page.evaluate((folder) => {
+    const out = {};
+    for (const name of Module.FS.readdir(folder)) {
+      if (!name.endsWith(".png")) continue;
+      const data = Module.FS.readFile(folder + "/" + name);
+      let text = "";
+      for (let i = 0; i < data.length; i += 32768) text += String.fromCharCode.apply(null, data.subarray(i, i + 32768));
+      out[name] = btoa(text);
+    }
+    return out;
+  }, folder);
+  return Object.fromEntries(Object.entries(files).map(([name, data]) => [name, Buffer.from(data, "base64")]));
+}
+
+// Pages made as a user makes them (--outside): from a project outside the
+// tree with find_package and quorvan_web_page, and by qvcc --web from DOS
+// sources; each as natively, pixel for pixel, with keys and the mouse.
+async function outsidePages(browser) {
+  if (!options.outside) return;
+  const outside = await serve(resolve(options.outside));
+  try {
+    let nativeDir = runNative("outside-scroller", join(options.native, "examples/scroller"), []);
+    let page, errors, stats;
+    for (const [label, folder] of [["find_package page", "cmake"], ["add_subdirectory page", "subdirectory"]]) {
+      ({ page, errors } = await openPage(browser, outside, `${folder}/scroller.html`, { args: "", fast: true }));
+      stats = await waitForExit(page);
+      check(`${label}: the scroller ends as natively`, stats.exitCode === 0 && errors.length === 0,
+            `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
+      await comparePictures(`${label}: scroller`, page, nativeDir);
+      if (folder === "cmake") await savePng(page, label);
+      const listed = await (await fetch(`${outside.url}${folder}/index.html`)).text();
+      const links = [...listed.matchAll(/href="([^"]+\.html)"/g)].map((m) => m[1]).sort().join(" ");
+      check(`${label}: the folder's index lists exactly its pages`, links === "input_echo.html scroller.html", links);
+      await page.close();
+    }
+    await input(browser, outside, "find_package page", "cmake/input_echo.html");
+
+    // The DOS program: the screenshots of each mode, as natively.
+    const shots = { QUORVAN_DISPLAY: "headless", QUORVAN_SCREENSHOT: "shots/" };
+    nativeDir = runNative("qvcc-mode13", join(options.outside, "qvcc/mode13-native"), [], shots);
+    ({ page, errors } = await openPage(browser, outside, "qvcc/mode13.html", { args: "", fast: true, settings: { QUORVAN_SCREENSHOT: "shots/" } }));
+    stats = await waitForExit(page);
+    const shown = await page.evaluate(() => document.getElementById("exit-code").textContent);
+    check("qvcc --web page: mode13 ends as natively, its exit code below the monitor", stats.exitCode === 0 && shown === "0" && errors.length === 0,
+          `exit code ${stats.exitCode}, shown "${shown}"${errors.length ? ", " + errors.join("; ") : ""}`);
+    const files = await pageFiles(page, "shots");
+    const nativeFiles = readdirSync(join(nativeDir, "shots")).filter((f) => f.endsWith(".png")).sort();
+    check("qvcc --web page: a screenshot for each mode, as natively", Object.keys(files).sort().join() === nativeFiles.join(),
+          `page ${Object.keys(files).sort().join(" ")}, native ${nativeFiles.join(" ")}`);
+    for (const name of nativeFiles) {
+      if (!files[name]) continue;
+      const picture = readPng(files[name]);
+      const data = new Uint8Array(picture.width * picture.height * 4);
+      for (let i = 0; i < picture.width * picture.height; ++i) data.set([...picture.rgb.subarray(i * 3, i * 3 + 3), 255], i * 4);
+      comparePicture(`qvcc --web page: screenshot ${name}`, { width: picture.width, height: picture.height, data }, join(nativeDir, "shots", name));
+    }
+    await page.close();
+
+    // A file packed with --preload, read by the program; its output and
+    // exit code below the monitor.
+    ({ page, errors } = await openPage(browser, outside, "qvcc/preload_echo.html", { args: "" }));
+    stats = await waitForExit(page);
+    const text = await page.evaluate(() => document.body.innerText);
+    check("qvcc --web page: the program reads its --preload file, its output and exit code below the monitor",
+          stats.exitCode === 3 && /read: packed by qvcc --web\s+read: at the path given\s+read: three lines/.test(text) &&
+          /Exit code: 3/.test(text) && errors.length === 0, `exit code ${stats.exitCode}`);
+    await page.close();
+  } finally {
+    await outside.close();
+  }
 }
 
 const userData = mkdtempSync(join(tmpdir(), "quorvan-chromium-"));
@@ -520,7 +651,7 @@ try {
   // Over a pipe rather than a socket: Chromium ends when the pipe closes,
   // so it goes with this test however the test ends (a kill included).
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000, pipe: true });
-  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input];
+  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, outsidePages];
   const chosen = options.parts ? options.parts.split(",") : null;
   for (const part of parts.filter((p) => !chosen || chosen.includes(p.name))) {
     const partBegan = performance.now();

@@ -20,6 +20,8 @@
  *   window_client input          prints "key XXXX" for every key word that
  *                                interrupt 16h gives and "mouse X Y B" for
  *                                every change interrupt 33h reports
+ *   window_client scancodes      prints "code XX" for every byte that its
+ *                                interrupt 9 handler reads at port 60h
  *   window_client break          waits for a key word, then loads a font
  *                                that is not there: the console output that
  *                                a pending Ctrl-Break acts on
@@ -112,6 +114,17 @@ static void set_state(int state) {
     }
     SETPALETTE(palettes[state], 0);
     SCROLLTO(0, (int16_t)(state * 40));
+}
+
+/* The scan code bytes an interrupt 9 handler has read, as a DOS game's
+ * handler keeps them. */
+static unsigned char scancodes[256];
+static unsigned scancodes_read;
+
+static void scancode_handler(void) {
+    scancodes[scancodes_read % 256] = qv_machine_inp(0x60);
+    ++scancodes_read;
+    qv_machine_outp(0x20, 0x20);
 }
 
 int main(int argc, char **argv) {
@@ -233,6 +246,19 @@ int main(int argc, char **argv) {
                     printf("%s %u %u %d %d\n", function == 5 ? "press" : "release", button, r.w.bx, r.w.cx, r.w.dx);
                     fflush(stdout);
                 }
+            }
+        }
+        return 0;
+    }
+    if (strcmp(scenario, "scancodes") == 0) {
+        qv_machine_set_vector(0x09, scancode_handler);
+        say("ready");
+        unsigned printed = 0;
+        while (input_line() == 0) {
+            qv_machine_wait_retrace();
+            for (; printed != scancodes_read; ++printed) {
+                printf("code %02X\n", scancodes[printed % 256]);
+                fflush(stdout);
             }
         }
         return 0;

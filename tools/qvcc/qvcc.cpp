@@ -3,6 +3,8 @@
 //
 //   qvcc prog.c [more.c ...] -o prog     32-bit, as the DOS extenders were
 //   qvcc -m64 prog.c -o prog             64-bit
+//   qvcc --web prog.c [--preload FILE ...] [--font NAME ...] -o prog.html
+//                                        a web page (qvcc_web.cpp)
 //
 // The DOS compilers' headers (include/quorvan/dos) come first on the include
 // path, then the library's; the program links libquorvan-dos and
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "inline_assembly_scan.h"
+#include "qvcc_web.h"
 
 extern char** environ;
 
@@ -75,7 +78,9 @@ bool isSource(const std::string& name) {
     return name.size() > 2 && name.compare(name.size() - 2, 2, ".c") == 0;
 }
 
-int run(const std::vector<std::string>& command) {
+}  // namespace
+
+int qvcc::run(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -90,7 +95,11 @@ int run(const std::vector<std::string>& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string compilerFor(bool cxx, int bits) {
+namespace {
+using qvcc::run;
+
+std::string compilerFor(bool cxx, int bits, bool web) {
+    if (web) return qvcc::webCompiler(cxx);
     if (const char* chosen = std::getenv(cxx ? "QVCC_CXX" : "QVCC_CC"); chosen && *chosen) return chosen;
     std::string c = bits == 32 ? QVCC_COMPILER32 : QVCC_COMPILER64;
     if (!cxx) return c;
@@ -108,18 +117,22 @@ std::string compilerFor(bool cxx, int bits) {
 void usage() {
     std::fprintf(stderr,
                  "usage: qvcc [-m32|-m64] source.c [more sources and compiler options] -o program\n"
-                 "  builds a DOS program against the library: 32-bit by default, -m64 for 64-bit\n");
+                 "       qvcc --web source.c [...] [--preload FILE ...] [--font NAME ...] -o program.html\n"
+                 "  builds a DOS program against the library: 32-bit by default, -m64 for 64-bit,\n"
+                 "  --web a web page (program.html, .js, .wasm and the page's script and style)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int bits = 32;
-    bool compileOnly = false, anyCxx = false;
-    std::vector<std::string> sources, options;
+    bool compileOnly = false, anyCxx = false, web = false;
+    std::vector<std::string> sources, options, preloads, fonts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-m32") bits = 32;
+        if (a == "--web") web = true;
+        else if ((a == "--preload" || a == "--font") && i + 1 < argc) (a == "--font" ? fonts : preloads).push_back(argv[++i]);
+        else if (a == "-m32") bits = 32;
         else if (a == "-m64") bits = 64;
         else if (a == "--help" || a == "-h") return usage(), 0;
         else {
@@ -135,9 +148,12 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    const Layout layout = findLayout(bits);
+    qvcc::WebLayout webLayout;
+    if (web && !qvcc::findWebLayout(QVCC_SOURCE_INCLUDE, webLayout)) return 1;
+    const Layout layout = web ? Layout{webLayout.include, webLayout.libraries} : findLayout(bits);
     const std::vector<std::string> includes = {"-isystem", layout.include + "/quorvan/dos", "-isystem", layout.include};
-    const std::string machine = bits == 32 ? "-m32" : "-m64";
+    // WebAssembly is 32-bit, as the DOS extenders were.
+    const std::vector<std::string> machine = web ? std::vector<std::string>{} : std::vector<std::string>{bits == 32 ? "-m32" : "-m64"};
 
     // Preprocess each source (with the options that shape it) and refuse what
     // cannot be honoured.
@@ -157,7 +173,9 @@ int main(int argc, char** argv) {
     if (fd < 0) return std::perror("qvcc: temporary file"), 1;
     close(fd);
     for (const std::string& source : sources) {
-        std::vector<std::string> command = {compilerFor(isCxx(source), bits), machine, "-E"};
+        std::vector<std::string> command = {compilerFor(isCxx(source), bits, web)};
+        command.insert(command.end(), machine.begin(), machine.end());
+        command.push_back("-E");
         command.insert(command.end(), includes.begin(), includes.end());
         command.insert(command.end(), shaping.begin(), shaping.end());
         command.insert(command.end(), {source, "-o", scratch});
@@ -180,9 +198,12 @@ int main(int argc, char** argv) {
     }
     std::remove(scratch);
 
-    std::vector<std::string> command = {compilerFor(anyCxx, bits), machine};
+    std::vector<std::string> command = {compilerFor(anyCxx, bits, web)};
+    command.insert(command.end(), machine.begin(), machine.end());
     command.insert(command.end(), includes.begin(), includes.end());
+    if (web && !compileOnly) return qvcc::linkPage(webLayout, command, options, preloads, fonts);
     command.insert(command.end(), options.begin(), options.end());
+    if (web) return run(command);
     if (!compileOnly) {
         for (const std::string& folder : layout.libraries) command.insert(command.end(), {"-L" + folder, "-Wl,-rpath," + folder});
         command.insert(command.end(), {"-lquorvan-dos", "-lquorvan", "-lm"});

@@ -6,10 +6,11 @@
 // of its colours, while the squared error as the monitor shows it falls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "frame/library_state.h"
+#include "base/palette_entry.h"
 
 namespace qvimage {
 

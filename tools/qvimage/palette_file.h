@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/library_state.h"
+#include "base/palette_entry.h"
 #include "platform/emulated/rgb.h"
 
 namespace qvimage {

@@ -33,8 +33,11 @@ int intdosx(union REGS *in, union REGS *out, struct SREGS *segments);
 /* An interrupt handler, as the vector calls take and give it. */
 typedef void (*__qv_dos_handler)();
 
-/* The program's handler for interrupt `vector` (a built-in one that does
- * nothing until the program sets its own). */
+/* The handler of interrupt `vector`: until the program sets its own, the
+ * BIOS's for 08h (tick count, then 1Ch) and 09h (the keyboard buffer), one
+ * that returns at once for the others. The timer calls 08h, the keyboard 09h
+ * (the byte at port 60h), at the program's next call into the machine.
+ * Setting NULL puts the BIOS's back. */
 __qv_dos_handler _dos_getvect(unsigned vector);
 void _dos_setvect(unsigned vector, __qv_dos_handler handler);
 __qv_dos_handler getvect(int vector);

@@ -24,12 +24,12 @@ inline uint8_t dl(const RealModeCallRegs& r) { return low8(r.edx); }
 // The call structure may lie packed inside a larger block (the library
 // keeps one in its state), so its fields are changed by value, never bound
 // to a reference.
-inline void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; }
-inline void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = (r.ebx & 0xFFFF0000u) | v; }
-inline void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = (r.ecx & 0xFFFF0000u) | v; }
-inline void setDx(RealModeCallRegs& r, uint16_t v) { r.edx = (r.edx & 0xFFFF0000u) | v; }
-inline void setDi(RealModeCallRegs& r, uint16_t v) { r.edi = (r.edi & 0xFFFF0000u) | v; }
-inline void setAl(RealModeCallRegs& r, uint8_t v) { r.eax = (r.eax & 0xFFFFFF00u) | v; }
-inline void setBh(RealModeCallRegs& r, uint8_t v) { r.ebx = (r.ebx & 0xFFFF00FFu) | (uint32_t{v} << 8); }
+inline void setAx(RealModeCallRegs& r, uint16_t v) { r.eax = withLow16(r.eax, v); }
+inline void setBx(RealModeCallRegs& r, uint16_t v) { r.ebx = withLow16(r.ebx, v); }
+inline void setCx(RealModeCallRegs& r, uint16_t v) { r.ecx = withLow16(r.ecx, v); }
+inline void setDx(RealModeCallRegs& r, uint16_t v) { r.edx = withLow16(r.edx, v); }
+inline void setDi(RealModeCallRegs& r, uint16_t v) { r.edi = withLow16(r.edi, v); }
+inline void setAl(RealModeCallRegs& r, uint8_t v) { r.eax = withLow8(r.eax, v); }
+inline void setBh(RealModeCallRegs& r, uint8_t v) { r.ebx = withHigh8(r.ebx, v); }
 
 }  // namespace quorvan::emulated

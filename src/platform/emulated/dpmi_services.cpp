@@ -20,13 +20,13 @@ constexpr uint16_t kInvalidBlock = 0x0009;
 
 uint32_t pair(uint32_t high, uint32_t lowWord) { return (uint32_t{low16(high)} << 16) | low16(lowWord); }
 void setPair(uint32_t& high, uint32_t& lowWord, uint32_t value) {
-    setLow16(high, static_cast<uint16_t>(value >> 16));
-    setLow16(lowWord, static_cast<uint16_t>(value));
+    high = withLow16(high, static_cast<uint16_t>(value >> 16));
+    lowWord = withLow16(lowWord, static_cast<uint16_t>(value));
 }
 
 void succeed(ClientRegs& r) { r.flags = static_cast<uint16_t>(r.flags & ~kCarryFlag); }
 void fail(ClientRegs& r, uint16_t error) {
-    setLow16(r.eax, error);
+    r.eax = withLow16(r.eax, error);
     r.flags = static_cast<uint16_t>(r.flags | kCarryFlag);
 }
 
@@ -59,7 +59,7 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
             if (low16(r.ecx) == 0) return fail(r, kInvalidValue);
             uint16_t first = descriptors.allocate(low16(r.ecx));
             if (first == 0) return fail(r, kDescriptorUnavailable);
-            setLow16(r.eax, first);
+            r.eax = withLow16(r.eax, first);
             return succeed(r);
         }
         case 0x0001:
@@ -68,10 +68,10 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0002: {
             uint16_t selector = dpmi.segmentDescriptor(bx);
             if (selector == 0) return fail(r, kDescriptorUnavailable);
-            setLow16(r.eax, selector);
+            r.eax = withLow16(r.eax, selector);
             return succeed(r);
         }
-        case 0x0003: setLow16(r.eax, 0x0008); return succeed(r);
+        case 0x0003: r.eax = withLow16(r.eax, 0x0008); return succeed(r);
         case 0x0004:
         case 0x0005:
             if (!descriptors.lookup(bx)) return fail(r, kInvalidSelector);
@@ -93,11 +93,11 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0100: {
             DosBlock block = pc.dpmiAllocateDosMemory(bx);
             if (!block.ok) {
-                setLow16(r.ebx, dpmi.largestDosBlock());
+                r.ebx = withLow16(r.ebx, dpmi.largestDosBlock());
                 return fail(r, kInsufficientMemory);
             }
-            setLow16(r.eax, block.segment);
-            setLow16(r.edx, block.selector);
+            r.eax = withLow16(r.eax, block.segment);
+            r.edx = withLow16(r.edx, block.selector);
             return succeed(r);
         }
         case 0x0101:
@@ -106,17 +106,17 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
         case 0x0102: {
             uint16_t largest = 0, error = kInvalidBlock;
             if (!dpmi.resizeDosMemory(low16(r.edx), bx, largest, error)) {
-                if (error == kInsufficientMemory) setLow16(r.ebx, largest);
+                if (error == kInsufficientMemory) r.ebx = withLow16(r.ebx, largest);
                 return fail(r, error);
             }
             return succeed(r);
         }
         case 0x0300: return simulateRealModeInterrupt(pc, r);
         case 0x0400:
-            setLow16(r.eax, 0x005A);  // 0.90
-            setLow16(r.ebx, 0x0001);  // 32-bit programs
-            setLow8(r.ecx, 5);        // processor: Pentium class
-            setLow16(r.edx, 0x0870);  // master and slave PIC bases
+            r.eax = withLow16(r.eax, 0x005A);  // 0.90
+            r.ebx = withLow16(r.ebx, 0x0001);  // 32-bit programs
+            r.ecx = withLow8(r.ecx, 5);        // processor: Pentium class
+            r.edx = withLow16(r.edx, 0x0870);  // master and slave PIC bases
             return succeed(r);
         case 0x0800: {
             bool carry = true;
@@ -131,7 +131,7 @@ void dpmiInterrupt(EmulatedPc& pc, ClientRegs& r) {
             bool before = dpmi.interruptsEnabled();
             if (function == 0x0900) pc.disableInterrupts();
             if (function == 0x0901) pc.enableInterrupts();
-            setLow8(r.eax, before ? 1 : 0);
+            r.eax = withLow8(r.eax, before ? 1 : 0);
             return succeed(r);
         }
         default:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/emulated/vga_timing.h"
+
 namespace quorvan::emulated {
 
 namespace {
@@ -16,12 +18,16 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       time_(time ? std::move(time) : std::make_unique<SteadyTimeSource>()),
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
-      bios_(memory_, dac_, crtc_, attribute_, config.vbeVersion),
+      vga_(memory_.video, memory_.conventional.data()),
+      bios_(memory_, dac_, crtc_, attribute_, vga_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
       kernel_(dpmi_.descriptors(), heap_),
       console_(memory_, config.echoConsoleToStdout),
-      keyboard_(memory_, console_) {
+      keyboard_(memory_, console_),
+      timer_(clock_),
+      keyboardController_(timer_),
+      interrupts_(memory_, timer_, keyboardController_, pic_, keyboard_) {
     connectDevices();
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
@@ -45,8 +51,13 @@ void EmulatedPc::modeSet(bool before) {
         return;
     }
     const DisplayState& d = bios_.display();
-    // VBE modes and the 480-line BIOS modes at 60 Hz, the others at 70 Hz.
-    clock_.setTiming(timingForMode(d.kind == DisplayKind::Vbe || d.height == 480, d.height));
+    // VBE modes at 60 Hz; BIOS modes as their registers time them (70 Hz at
+    // 400 and 350 lines, 59.94 Hz at 480).
+    if (d.kind == DisplayKind::Vbe) {
+        clock_.setTiming(timingForMode(true, d.height));
+    } else {
+        clock_.setTiming(crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc));
+    }
     // The mouse driver follows mode sets, as DOS drivers watching
     // interrupt 10h do.
     mouse_.modeChanged(d);
@@ -78,24 +89,55 @@ void EmulatedPc::serviceWake() {
 }
 
 void EmulatedPc::waitForRetrace() {
-    poll();
+    pollInterrupts();
     clock_.waitForNextRetrace(realTimePacing_);
     noticeRetrace(true);
+    pollInterrupts();
 }
 
-void EmulatedPc::keyEvent(const KeyEvent& event) { keyboard_.keyEvent(event); }
+void EmulatedPc::delay(uint32_t milliseconds) {
+    const uint64_t target = clock_.now() + uint64_t{milliseconds} * 1000000;
+    pollInterrupts();
+    for (uint64_t now = clock_.now(); now < target; now = clock_.now()) {
+        if (target - now >= clock_.framePeriodNs()) {
+            waitForRetrace();  // the next retrace comes before the target
+        } else {
+            time_->sleepUntilNs(time_->nowNs() + (target - now));
+            pollInterrupts();
+        }
+    }
+}
+
+void EmulatedPc::keyEvent(const KeyEvent& event) { interrupts_.keyEvent(event); }
 
 void EmulatedPc::mouseEvent(const MouseEvent& event) { mouse_.hostEvent(event); }
 
 bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
-    poll();
+    // A keyboard call is where a program waits in its own loop: the BIOS
+    // tick count catches up there too.
+    if (vector == 0x16) {
+        pollInterrupts();
+    } else {
+        poll();
+    }
     if (!vectors_.hasRealMode(vector)) return false;
     vectors_.realMode(vector, regs);
     return true;
 }
 
+void EmulatedPc::interrupt10(RealModeCallRegs& regs) {
+    if (!console_.videoFunction(regs)) bios_.interrupt10(regs);
+}
+
 void EmulatedPc::interrupt16(RealModeCallRegs& regs) {
-    keyboard_.interrupt16(regs, [this] { return observer_ && observer_->waitForInput(*this); });
+    // The keys that come while the program waits pass through its own
+    // interrupt 9 handler (which may chain to the BIOS's) before the buffer
+    // is looked at again; its timer handlers run there too.
+    keyboard_.interrupt16(regs, [this] {
+        const bool more = observer_ && observer_->waitForInput(*this);
+        interrupts_.service();
+        return more;
+    });
 }
 
 DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.allocateDosMemory(paragraphs); }
@@ -145,6 +187,41 @@ uint8_t EmulatedPc::read_p3da() {
     uint8_t status = clock_.readInputStatus1(realTimePacing_);
     noticeRetrace(true);
     return status;
+}
+
+void EmulatedPc::write_p3c5(uint8_t value) {
+    vga_.sequencer.write_p3c5(value);
+    if (vga_.sequencer.index() == VgaSequencer::kMemoryMode) vga_.memory.addressingChanged();
+    if (vga_.sequencer.index() == VgaSequencer::kClockingMode) retime();
+}
+
+void EmulatedPc::retime() {
+    if (bios_.display().kind == DisplayKind::Vbe) return;
+    const CrtTiming t = crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc);
+    const CrtTiming& now = clock_.timing();
+    if (t.refreshMilliHz == now.refreshMilliHz && t.totalLines == now.totalLines && t.activeLines == now.activeLines &&
+        t.retraceStart == now.retraceStart && t.retraceLines == now.retraceLines)
+        return;
+    clock_.setTiming(t);
+}
+
+void EmulatedPc::write_p3d5(uint8_t value) {
+    crtc_.write_p3d5(value);
+    // The timing registers: totals, display end, retrace, overflow.
+    switch (crtc_.read_p3d4()) {
+        case 0x00: case 0x06: case 0x07: case 0x10: case 0x11: case 0x12: retime(); break;
+        default: break;
+    }
+}
+
+void EmulatedPc::write_p3c2(uint8_t value) {
+    vga_.misc.write_p3c2(value);
+    retime();
+}
+
+void EmulatedPc::write_p3cf(uint8_t value) {
+    vga_.graphics.write_p3cf(value);
+    if (vga_.graphics.index() == VgaGraphicsController::kMiscellaneous) vga_.memory.addressingChanged();
 }
 
 void EmulatedPc::endProgram(int exitCode) {

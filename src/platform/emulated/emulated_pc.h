@@ -10,11 +10,15 @@
 #include "platform/emulated/bios_keyboard.h"
 #include "platform/emulated/clock_poll.h"
 #include "platform/emulated/dpmi_host.h"
+#include "platform/emulated/hardware_interrupts.h"
 #include "platform/emulated/host_files.h"
 #include "platform/emulated/input_events.h"
+#include "platform/emulated/interrupt_controller.h"
 #include "platform/emulated/interrupt_vectors.h"
+#include "platform/emulated/interval_timer.h"
 #include "platform/emulated/io_ports.h"
 #include "platform/emulated/kernel_services.h"
+#include "platform/emulated/keyboard_controller.h"
 #include "platform/emulated/machine_config.h"
 #include "platform/emulated/machine_observer.h"
 #include "platform/emulated/mouse_driver.h"
@@ -26,6 +30,7 @@
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
+#include "platform/emulated/vga_memory_unit.h"
 #include "platform/emulated/video_bios.h"
 #include "platform/platform.h"
 
@@ -54,6 +59,10 @@ public:
     VgaDac& dac() { return dac_; }
     VgaCrtc& crtc() { return crtc_; }
     VgaAttributeController& attribute() { return attribute_; }
+    VgaSequencer& sequencer() { return vga_.sequencer; }
+    VgaGraphicsController& graphics() { return vga_.graphics; }
+    VgaMiscOutput& miscOutput() { return vga_.misc; }
+    VgaMemory& vgaMemory() { return vga_.memory; }
     RetraceClock& clock() { return clock_; }
     TimeSource& timeSource() { return *time_; }
     VideoBios& bios() { return bios_; }
@@ -64,6 +73,10 @@ public:
     BiosKeyboard& keyboard() { return keyboard_; }
     MouseDriver& mouse() { return mouse_; }
     UnsupportedNotices& notices() { return notices_; }
+    IntervalTimer& timer() { return timer_; }
+    KeyboardController& keyboardController() { return keyboardController_; }
+    InterruptController& interruptController() { return pic_; }
+    HardwareInterrupts& interrupts() { return interrupts_; }
 
     // The ports and interrupt vectors the devices registered
     // (machine_wiring.cpp lists them).
@@ -90,9 +103,24 @@ public:
 
     // Called at every entry into the machine: tells the observer of a
     // retrace that has begun, or of a wake-up.
+    // Then runs the program's interrupt handlers that have come due
+    // (hardware_interrupts.h): every entry is a safe point.
     void poll() {
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
+        if (interrupts_.armed()) interrupts_.service();
     }
+    // A safe point that also brings the BIOS tick count up to date when no
+    // handler of the program's is installed (waits, int 16h; int 1Ah does it
+    // itself). Other entries leave that to these, so that a port access
+    // costs no look at the clock while nothing is installed.
+    void pollInterrupts() {
+        poll();
+        if (!interrupts_.armed()) interrupts_.service();
+    }
+
+    // Waits `milliseconds` of emulated time, servicing interrupts on the way:
+    // whole frames as retrace waits, the rest as a sleep of the time source.
+    void delay(uint32_t milliseconds);
     // Tells the observer of a retrace that has begun since it last heard.
     // `atWait`: the program is waiting for the retrace (or polling 3DAh).
     void noticeRetrace(bool atWait = false);
@@ -122,7 +150,7 @@ public:
     void* globalLock(uint16_t handle) override { return kernel_.globalLock(handle); }
     void videoInterrupt(RealModeCallRegs& regs) override {
         poll();
-        bios_.interrupt10(regs);
+        interrupt10(regs);
     }
     uint8_t readBiosDataArea(uint16_t offset) override;
     uint8_t inPort(uint16_t port) override;
@@ -155,7 +183,19 @@ private:
     void connectDevices();
     // Handlers of the machine's own: they reach more than one device.
     uint8_t read_p3da();
+    // Sequencer and graphics controller data: a change of addressing moves
+    // the CPU's direct window.
+    void write_p3c5(uint8_t value);
+    void write_p3cf(uint8_t value);
+    // CRTC data and miscellaneous output: a BIOS mode's retrace clock
+    // follows the timing they program.
+    void write_p3d5(uint8_t value);
+    void write_p3c2(uint8_t value);
+    void retime();
     void interrupt16(RealModeCallRegs& regs);
+    // The video BIOS, its text functions answered by the console.
+    void interrupt10(RealModeCallRegs& regs);
+    void interrupt1a(RealModeCallRegs& regs) { interrupts_.interrupt1a(regs); }
 
     MachineConfig config_;
     std::unique_ptr<TimeSource> time_;
@@ -164,6 +204,7 @@ private:
     VgaDac dac_;
     VgaCrtc crtc_;
     VgaAttributeController attribute_;
+    VgaMemoryUnit vga_;
     VideoBios bios_;
     DpmiHost dpmi_;
     RunTimeHeap heap_;
@@ -173,6 +214,10 @@ private:
     MouseDriver mouse_;
     UnsupportedNotices notices_;
     HostFiles files_;
+    IntervalTimer timer_;
+    KeyboardController keyboardController_;
+    InterruptController pic_;
+    HardwareInterrupts interrupts_;
     IoPorts ports_;
     InterruptVectors vectors_;
     std::function<void(int)> onProgramEnd_;

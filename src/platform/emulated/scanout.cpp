@@ -29,18 +29,20 @@ ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
             lineCompare_ = pc.crtc().lineCompare();
             break;
         case DisplayKind::Graphics13h:
-            memory_ = pc.memory().conventional.data() + kGraphicsWindow;
-            memorySize_ = 0x10000;
-            stride_ = 320;
-            start_ = 0;
-            lineCompare_ = 0x3FF;
-            break;
+            if (isStandardMode13h(pc.crtc(), pc.sequencer(), pc.attribute())) {
+                memory_ = pc.memory().conventional.data() + kGraphicsWindow;
+                memorySize_ = 0x10000;
+                stride_ = 320;
+                start_ = 0;
+                lineCompare_ = 0x3FF;
+                break;
+            }
+            [[fallthrough]];
         case DisplayKind::BiosGraphics:
-            // CGA and planar modes: the picture stays black.
-            memory_ = nullptr;
-            memorySize_ = 0;
-            stride_ = 0;
-            lineCompare_ = 0x3FF;
+            raster_.emplace(pc.crtc(), pc.sequencer(), pc.graphics(), pc.attribute(), pc.vgaMemory());
+            width_ = raster_->width();
+            height_ = raster_->height();
+            scratch_.resize(width_);
             break;
         case DisplayKind::Text:
             screen_ = pc.memory().conventional.data() + (d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer);
@@ -52,7 +54,24 @@ ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
 }
 
 const uint8_t* ShownLines::line(uint32_t y) {
+    if (raster_) {
+        raster_->line(y, scratch_.data());
+        return scratch_.data();
+    }
     return kind_ == DisplayKind::Text ? textLine(y) : graphicsLine(y);
+}
+
+void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height) {
+    const DisplayState& d = pc.bios().display();
+    if (d.kind == DisplayKind::BiosGraphics ||
+        (d.kind == DisplayKind::Graphics13h && !isStandardMode13h(pc.crtc(), pc.sequencer(), pc.attribute()))) {
+        VgaRaster raster(pc.crtc(), pc.sequencer(), pc.graphics(), pc.attribute(), pc.vgaMemory());
+        width = raster.width();
+        height = raster.height();
+        return;
+    }
+    width = d.width;
+    height = d.height;
 }
 
 const uint8_t* ShownLines::graphicsLine(uint32_t y) {
@@ -126,10 +145,8 @@ void scanoutXrgb8888(EmulatedPc& pc, uint32_t* out, size_t pitch) {
 }
 
 Picture scanout(EmulatedPc& pc) {
-    const DisplayState& d = pc.bios().display();
     Picture p;
-    p.width = d.width;
-    p.height = d.height;
+    pictureSize(pc, p.width, p.height);
     p.rgb.resize(size_t{p.width} * p.height * 3);
     scanoutRgb24(pc, p.rgb.data());
     return p;

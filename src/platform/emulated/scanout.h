@@ -1,18 +1,21 @@
 // Scan-out: the picture that the monitor shows for the adapter's state.
 //
-// 8-bpp modes: lines 0 to L (the line compare) from the display start with the
+// VBE modes: lines 0 to L (the line compare) from the display start with the
 // logical scan-line length, lines L + 1 onward from offset 0, never panned;
-// bytes beyond video memory show as index 0. Text modes: every cell of the
-// text screen drawn with the adapter's 8 x 16 character generator,
-// foreground and background from its attribute. Each index shows the DAC
-// entry that the pixel mask selects. The CGA and planar BIOS modes (04h-06h,
-// 0Dh-12h) show black.
+// bytes beyond video memory show as index 0. The BIOS graphics modes (CGA,
+// planar, 256-colour, chained or not) show what the VGA's registers make of
+// its planes (vga_raster.h); mode 13h as set reads A0000h directly. Text
+// modes: every cell of the text screen drawn with the adapter's 8 x 16
+// character generator, foreground and background from its attribute. Each
+// index shows the DAC entry that the pixel mask selects.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/emulated/snapshot.h"
+#include "platform/emulated/vga_raster.h"
 
 namespace quorvan::emulated {
 
@@ -46,7 +49,12 @@ private:
     const uint8_t* screen_ = nullptr;
     unsigned columns_ = 80, cellWidth_ = 8, cellHeight_ = 16;
     std::vector<uint8_t> scratch_;
+    // BIOS graphics modes other than mode 13h as set.
+    std::optional<VgaRaster> raster_;
 };
+
+// The size of the picture the monitor shows now.
+void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height);
 
 // The colour that each index shows now.
 ShownPalette shownPalette(EmulatedPc& pc);

@@ -12,7 +12,7 @@ enum class DisplayKind {
     Text,          // BIOS text modes 00h-03h and 07h
     Graphics13h,   // BIOS mode 13h, 320 x 200 x 256 at A000h
     Vbe,           // an 8-bpp VBE mode
-    BiosGraphics,  // BIOS modes 04h-06h (CGA) and 0Dh-12h (planar): set, shown black
+    BiosGraphics,  // BIOS modes 04h-06h (CGA) and 0Dh-12h (planar), shown from the VGA registers
 };
 
 struct VbeModeSpec {

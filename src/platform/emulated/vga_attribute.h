@@ -37,7 +37,12 @@ public:
         index_ = s.index & 0x3F;
         expectingData_ = s.expectingData;
     }
+    // Loads every register (a BIOS mode's parameter table).
+    void load(const std::array<uint8_t, kRegisterCount>& regs) { regs_ = regs; }
     uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0; }
+    void setReg(uint8_t index, uint8_t value) {
+        if (index < kRegisterCount) regs_[index] = value;
+    }
 
 private:
     std::array<uint8_t, kRegisterCount> regs_{};

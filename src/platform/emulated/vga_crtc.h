@@ -21,6 +21,8 @@ public:
 
     // Loads the register values of a mode; `maxScanLine` is register 09h.
     void loadMode(uint8_t overflow, uint8_t maxScanLine);
+    // Loads the whole register file (a BIOS mode's parameter table).
+    void load(const std::array<uint8_t, kRegisterCount>& regs) { regs_ = regs; }
 
     uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0xff; }
 

@@ -23,11 +23,12 @@ constexpr uint8_t kBdaModeInVbe = 0x13;
 }  // namespace
 
 VideoBios::VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, VgaAttributeController& attribute,
-                     uint16_t vbeVersion)
+                     VgaMemoryUnit& vga, uint16_t vbeVersion)
     : memory_(memory),
       dac_(dac),
       crtc_(crtc),
       attribute_(attribute),
+      vga_(vga),
       vbeVersion_(vbeVersion),
       window_(memory.conventional.data() + kGraphicsWindow, memory.video) {
     writeRom();
@@ -78,6 +79,12 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
             setBh(regs, memory_.bdaByte(kBdaActivePage));
             break;
         }
+        case 0x0B:
+            cgaPalette(regs);
+            break;
+        case 0x10:
+            paletteFunctions(regs);
+            break;
         case 0x4F:
             if (vbeVersion_ != 0) vbeFunction(regs);  // without VBE the call returns AX unchanged
             break;
@@ -222,6 +229,8 @@ bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
     beginModeSet();
     display_ = displayFor(*spec);
     writeBiosData(*spec, clearMemory);
+    resetAdapter(spec->kind == DisplayKind::Text);
+    programVgaMode(mode);
     if (clearMemory) {
         uint8_t* memory = memory_.conventional.data() + spec->buffer;
         if (spec->kind == DisplayKind::Text) {
@@ -232,9 +241,9 @@ bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
         } else {
             // CGA modes: 32 KB at B8000h; the others: the 64 KB at A0000h.
             std::memset(memory, 0, spec->buffer == kColorTextBuffer ? 0x8000 : 0x10000);
+            clearVgaMemory(*spec);
         }
     }
-    resetAdapter(spec->kind == DisplayKind::Text);
     endModeSet();
     return true;
 }
@@ -272,8 +281,9 @@ void VideoBios::setVbeMode(RealModeCallRegs& regs) {
     writeVbeBiosData(*mode, !keepMemory);
     // Like the firmware of common adapters, a mode set clears all of video
     // memory, so no earlier picture shows in a larger logical screen.
-    if (!keepMemory) std::fill(memory_.video.begin(), memory_.video.end(), uint8_t{0});
     resetAdapter(false);
+    programVbeRegisters();
+    if (!keepMemory) std::fill(memory_.video.begin(), memory_.video.end(), uint8_t{0});
     if (!linear) window_.enable(0);
     endModeSet();
     setAx(regs, kOk);
@@ -286,6 +296,7 @@ void VideoBios::showDisplay(const DisplayState& display) {
                    display.vbeMode != display_.vbeMode;
     if (newMode) beginModeSet();
     display_ = display;
+    vga_.memory.setVbeActive(display_.kind == DisplayKind::Vbe);
     if (newMode) {
         if (display_.kind == DisplayKind::Vbe && !(display_.vbeMode & kVbeLinearFrameBuffer)) window_.enable(0);
         endModeSet();

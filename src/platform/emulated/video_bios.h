@@ -26,6 +26,7 @@
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
+#include "platform/emulated/vga_memory_unit.h"
 #include "platform/firmware_blocks.h"
 
 namespace quorvan::emulated {
@@ -68,7 +69,7 @@ struct VbeFunction {
 class VideoBios {
 public:
     VideoBios(PhysicalMemory& memory, VgaDac& dac, VgaCrtc& crtc, VgaAttributeController& attribute,
-              uint16_t vbeVersion);
+              VgaMemoryUnit& vga, uint16_t vbeVersion);
 
     // Interrupt 10h with the given registers; ES:DI (ES:BX for 4F04h)
     // address conventional memory.
@@ -125,6 +126,15 @@ private:
     void beginModeSet();
     void endModeSet();
     void resetAdapter(bool text);
+    // The VGA registers and colours of BIOS mode `mode`, or of the VBE modes
+    // (video_bios_vga.cpp).
+    void programVgaMode(uint8_t mode);
+    void programVbeRegisters();
+    void clearVgaMemory(const BiosModeSpec& spec);
+    // Interrupt 10h AH=0Bh (CGA background and palette) and AH=10h (palette
+    // registers and DAC), in video_bios_palette.cpp.
+    void cgaPalette(RealModeCallRegs& regs);
+    void paletteFunctions(RealModeCallRegs& regs);
     void writeBiosData(const BiosModeSpec& spec, bool cleared);
     void writeVbeBiosData(const VbeModeSpec& spec, bool cleared);
     static DisplayState displayFor(const BiosModeSpec& spec);
@@ -157,6 +167,7 @@ private:
     VgaDac& dac_;
     VgaCrtc& crtc_;
     VgaAttributeController& attribute_;
+    VgaMemoryUnit& vga_;
     uint16_t vbeVersion_;
     void modeSetting(bool before);
 

@@ -1,0 +1,85 @@
+// Interrupts 08h (timer), 09h (keyboard) and 1Ch (user tick) as a program
+// installs C functions for them, and the BIOS handlers they start with.
+//
+// Handlers run on the program's thread at safe points only: every entry into
+// the machine (library calls, port and interrupt calls, kbhit, waits)
+// services what has come due since the last one, one interrupt at a time,
+// never nested and never concurrently with the program. So a handler runs at
+// most one safe point late; ticks that fell between two safe points are all
+// delivered at the second, in order (up to kMaxBacklog of them; the rest are
+// lost, as a PIC loses interrupts that it cannot raise).
+//
+// The BIOS's interrupt 8 counts ticks in the BIOS data area (0040:006Ch, a
+// dword, with the midnight flag at 0040:0070h after 1800B0h ticks) and calls
+// interrupt 1Ch; its interrupt 9 reads port 60h into the keyboard buffer. A
+// program's handler that chains to the old vector gets exactly that.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/emulated/bios_keyboard.h"
+#include "platform/emulated/interrupt_controller.h"
+#include "platform/emulated/interval_timer.h"
+#include "platform/emulated/keyboard_controller.h"
+#include "platform/emulated/physical_memory.h"
+#include "platform/firmware_blocks.h"
+
+namespace quorvan::emulated {
+
+inline constexpr uint16_t kBdaTickCount = 0x6C;   // dword: timer ticks since midnight
+inline constexpr uint16_t kBdaMidnight = 0x70;    // nonzero: midnight has passed
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+class HardwareInterrupts {
+public:
+    using Handler = void (*)();
+    static constexpr uint64_t kMaxBacklog = 65536;
+
+    HardwareInterrupts(PhysicalMemory& memory, IntervalTimer& timer, KeyboardController& controller,
+                       InterruptController& pic, BiosKeyboard& keyboard);
+
+    // The handler of `vector`: the program's, or the BIOS's for 08h, 09h and
+    // 1Ch, a handler that returns at once for the others. Null restores the
+    // BIOS's.
+    Handler vector(uint8_t vector) const { return vectors_[vector]; }
+    void setVector(uint8_t vector, Handler handler);
+    // Whether the program has a handler of its own on 08h, 09h or 1Ch.
+    bool armed() const { return armed_; }
+
+    // A safe point: runs the interrupts that have come due.
+    void service();
+    // A host key: straight into the BIOS when it owns interrupt 9 (and
+    // nothing waits before it), else queued for the next safe point.
+    void keyEvent(const KeyEvent& event);
+
+    // Interrupt 1Ah: 00h CX:DX = tick count, AL = midnight flag (cleared);
+    // 01h sets the count from CX:DX; 02h/04h the host's time and date (BCD).
+    void interrupt1a(RealModeCallRegs& regs);
+
+    // The BIOS's handlers, as the vector table holds them: they act on the
+    // current machine.
+    static void biosTimerHandler();
+    static void biosKeyboardHandler();
+    static void biosReturnHandler();
+
+    // What they do.
+    void biosTimer(uint64_t ticks = 1);
+    void biosKeyboard();
+
+private:
+    void call(uint8_t vector);
+
+    PhysicalMemory& memory_;
+    IntervalTimer& timer_;
+    KeyboardController& controller_;
+    InterruptController& pic_;
+    BiosKeyboard& keyboard_;
+    ScanCodeDecoder decoder_;
+    std::array<Handler, 256> vectors_{};
+    bool armed_ = false;
+    bool inService_ = false;
+    uint64_t ticksDelivered_ = 0;
+};
+
+}  // namespace quorvan::emulated

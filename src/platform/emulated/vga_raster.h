@@ -1,0 +1,67 @@
+// The graphics picture as the VGA's registers make it, line by line: the CRT
+// controller's display end, offset, start address, maximum scan line and
+// double scan, byte/word/doubleword addressing with the CGA and Hercules
+// row-scan substitutions, and the line compare; the sequencer's screen-off;
+// the graphics controller's shift modes (16 colours, CGA's 2-bit pixels,
+// 256 colours); the attribute controller's palette, colour plane enable,
+// colour select, 8-bit colour and pel panning.
+//
+// Pictures are in the mode's own pixels: the lines that double scanning and
+// the maximum scan line repeat are shown once, the halved dot clock does not
+// widen pixels, so mode 0Dh is 320 x 200 and Mode X 320 x 240.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/emulated/vga_attribute.h"
+#include "platform/emulated/vga_crtc.h"
+#include "platform/emulated/vga_graphics.h"
+#include "platform/emulated/vga_memory.h"
+#include "platform/emulated/vga_sequencer.h"
+
+namespace quorvan::emulated {
+
+class VgaRaster {
+public:
+    VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const VgaGraphicsController& graphics,
+              const VgaAttributeController& attribute, const VgaMemory& memory);
+
+    uint16_t width() const { return width_; }
+    uint16_t height() const { return height_; }
+    // The width() DAC indices of picture line `y` into `out`.
+    void line(uint32_t y, uint8_t* out);
+
+    // The plane offset that character clock `counter` of scan-line row scan
+    // `rowScan` reads (byte, word or doubleword addressing).
+    uint32_t address(uint32_t counter, uint32_t rowScan) const;
+
+private:
+    enum class Shift { Planar16, Cga4, Packed256 };
+
+    const VgaMemory& memory_;
+    uint16_t width_ = 0, height_ = 0;
+    uint32_t clocks_ = 0;        // character clocks a line shows
+    uint32_t linesPerPicture_ = 1;
+    uint32_t doubleScan_ = 1;
+    uint32_t scansPerRow_ = 1;   // maximum scan line + 1
+    uint32_t rowStep_ = 0;       // character clocks from one row to the next
+    uint32_t start_ = 0;
+    uint32_t lineCompare_ = 0x3FF;
+    uint8_t pan_ = 0;
+    bool panBelowSplit_ = true;
+    bool doubleword_ = false, word_ = false;
+    unsigned wrapBit_ = 13;
+    bool cgaRowScan_ = false, herculesRowScan_ = false;
+    bool screenOff_ = false;
+    Shift shift_ = Shift::Planar16;
+    std::array<uint8_t, 16> colors_{};  // attribute palette through colour select
+    std::vector<uint8_t> pixels_;
+};
+
+// Whether the registers are those of BIOS mode 13h as set (no tweak, no
+// split, no panning), so that the picture is plain memory at A0000h.
+bool isStandardMode13h(const VgaCrtc& crtc, const VgaSequencer& sequencer, const VgaAttributeController& attribute);
+
+}  // namespace quorvan::emulated
