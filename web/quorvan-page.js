@@ -248,15 +248,18 @@
       this.element("pictures").appendChild(item);
     },
 
-    // Moves with the same buttons as the move before them are one move; a
-    // program that reads nothing for long loses its oldest events, as a
-    // full keyboard buffer would.
-    queue(event) {
+    // A move right after a move with the same buttons replaces it; a press
+    // or a release is never replaced, so that the mouse driver sees each
+    // one at its own place. A program that reads nothing for long loses its
+    // oldest events, as a full keyboard buffer would.
+    queue(event, move = false) {
       const last = this.input[this.input.length - 1];
-      if (event[0] === 1 && last && last[0] === 1 && last[3] === event[3]) {
+      if (move && last && last.move && last[3] === event[3]) {
+        event.move = true;
         this.input[this.input.length - 1] = event;
         return;
       }
+      event.move = move;
       if (this.input.length >= 1024) this.input.shift();
       this.input.push(event);
     },
@@ -283,16 +286,24 @@
       };
       c.addEventListener("keydown", key(true));
       c.addEventListener("keyup", key(false));
-      const mouse = (event) => {
+      // The driver's bits (1 left, 2 right, 4 middle) of the DOM's buttons
+      // 0 left, 1 middle, 2 right. A press or release says its own button,
+      // whatever `buttons` says (taps on some touch screens leave it 0).
+      const BUTTON_BITS = [1, 4, 2];
+      const mouse = (event, pressed) => {
         const [x, y] = this.picturePoint(event);
-        this.queue([1, x, y, event.buttons & 7]);
+        const bit = BUTTON_BITS[event.button] || 0;
+        let buttons = event.buttons & 7;
+        if (pressed === true) buttons |= bit;
+        if (pressed === false) buttons &= ~bit;
+        this.queue([1, x, y, buttons], pressed === undefined);
       };
-      c.addEventListener("mousemove", mouse);
+      c.addEventListener("mousemove", (event) => mouse(event));
       c.addEventListener("mousedown", (event) => {
         c.focus();
-        mouse(event);
+        mouse(event, true);
       });
-      c.addEventListener("mouseup", mouse);
+      c.addEventListener("mouseup", (event) => mouse(event, false));
       c.addEventListener("contextmenu", (event) => event.preventDefault());
       // A finger on the monitor is the mouse with its left button down.
       const touch = (down) => (event) => {

@@ -162,7 +162,11 @@ QV_API int qv_machine_record(const char *path);
 
 /* Opens the window; 1 when it shows, 0 (and one line on standard error) when
  * no display can be opened, in which case the program runs on headless. Any
- * thread. */
+ * thread. Closing the window or losing it (destroyed from outside, its X
+ * connection gone) ends the program with exit code 0 at its next call into
+ * the library. At the program's end the window closes, except after a fatal
+ * message (or always with QUORVAN_HOLD=1): then it shows the last picture
+ * until a key, a click or its close. */
 QV_API int qv_machine_open_window(void);
 /* Waits for the start of the next vertical retrace of the emulated CRT (70 Hz
  * in text modes and mode 13h, 60 Hz in VBE modes). With a window the wait is

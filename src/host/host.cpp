@@ -114,6 +114,7 @@ bool Host::openWindow() {
         return false;
     }
     windowOpen_ = true;
+    window_ = window.get();
     addPresenter(std::move(window));
     return true;
 }
@@ -162,7 +163,10 @@ void Host::onWake(emulated::EmulatedPc& pc) {
     for (const auto& p : presenters_) {
         p->deliverInput(pc);
         // Closing the window ends the program as a normal exit would.
-        if (p->closeRequested()) pc.endProgram(0);
+        if (p->closeRequested()) {
+            endedByClose_ = true;
+            pc.endProgram(0);
+        }
     }
 }
 
@@ -172,7 +176,15 @@ void Host::beforeModeSet(emulated::EmulatedPc& pc) {
     for (const auto& p : presenters_) p->modeEnding(s);
 }
 
-void Host::beforeProgramEnd(emulated::EmulatedPc&, int) { finish(); }
+// The machine ends a program itself only for the fatal conditions, for
+// Ctrl-Break and for the window's close. One that ends on a fatal message on
+// a text screen (a fatal error, a run-time error; not Ctrl-Break, which the
+// user asked for) leaves the window open on it: otherwise the window would
+// close before anyone could read it.
+void Host::beforeProgramEnd(emulated::EmulatedPc& pc, int exitCode) {
+    bool fatal = !endedByClose_ && exitCode != 255 && !finished_ && snapshotOf(pc).kind == emulated::DisplayKind::Text;
+    finishPresenters(settings_.hold || fatal);
+}
 
 bool Host::waitForInput(emulated::EmulatedPc& pc) {
     bool input = false;
@@ -183,7 +195,9 @@ bool Host::waitForInput(emulated::EmulatedPc& pc) {
     return true;
 }
 
-void Host::finish() {
+void Host::finish() { finishPresenters(settings_.hold); }
+
+void Host::finishPresenters(bool hold) {
     if (finished_) return;
     finished_ = true;
     ThreadRequests::instance().stopServingBy(*this);
@@ -193,10 +207,18 @@ void Host::finish() {
         // Without a machine the presenters complete what they have.
         emulated::Snapshot none;
         const emulated::Snapshot& last = pc ? snapshotOf(*pc) : none;
-        for (const auto& p : presenters_) p->finish(last);
+        // Files are complete before the window waits for its user.
+        for (const auto& p : presenters_) {
+            if (p.get() != window_) p->finish(last);
+        }
+        if (window_) {
+            if (hold) window_->holdUntilDismissed(last);
+            window_->finish(last);
+        }
     }
     presenters_.clear();
     recording_ = nullptr;
+    window_ = nullptr;
 }
 
 void Host::pictureSaved(const emulated::Snapshot& shown, const char* path) {

@@ -47,7 +47,9 @@ public:
     bool record(const char* path);
 
     // Finishes every presenter with the final picture; later calls do
-    // nothing. Runs when the program ends or the library is unloaded.
+    // nothing. Runs when the program ends or the library is unloaded. With
+    // QUORVAN_HOLD=1 the window first shows that picture until its user
+    // dismisses it.
     void finish();
 
     // The program saved the monitor picture `shown` to `path`; presenters
@@ -73,11 +75,15 @@ private:
     void startScreenshots(const std::string& target);
     // Finishes one presenter with the current picture and lets it go.
     void removePresenter(present::Presenter* presenter);
+    // finish(), the window holding the final picture first when `hold`.
+    void finishPresenters(bool hold);
 
     HostSettings settings_;
     std::vector<std::unique_ptr<present::Presenter>> presenters_;
     emulated::Snapshot snapshot_;
     bool windowOpen_ = false;
+    present::Presenter* window_ = nullptr;
+    bool endedByClose_ = false;  // the program ends because the window was closed
     present::Presenter* recording_ = nullptr;
     bool finished_ = false;
 

@@ -46,6 +46,10 @@ HostSettings hostSettingsFromEnvironment(std::FILE* errors) {
     }
     if (const char* screenshot = setting("QUORVAN_SCREENSHOT")) settings.screenshot = screenshot;
     if (const char* record = setting("QUORVAN_RECORD")) settings.record = record;
+    if (const char* hold = setting("QUORVAN_HOLD")) {
+        if (std::strcmp(hold, "1") == 0) settings.hold = true;
+        else if (std::strcmp(hold, "0") != 0) complain(errors, "QUORVAN_HOLD", hold, "0 or 1");
+    }
     return settings;
 }
 

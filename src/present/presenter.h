@@ -27,6 +27,11 @@ public:
     // windows closed here. Called once.
     virtual void finish(const emulated::Snapshot& /*last*/) {}
 
+    // The program has ended and its user should see how: shows `last` until
+    // the user dismisses it (a key, a click, closing the window), before
+    // finish. Returns at once where nobody is looking.
+    virtual void holdUntilDismissed(const emulated::Snapshot& /*last*/) {}
+
     // The program saved the monitor picture, `shown`, to the file `path`:
     // a page shows it and lists it.
     virtual void pictureSaved(const emulated::Snapshot& /*shown*/, const char* /*path*/) {}

@@ -2,13 +2,22 @@
 // SDL object: it shows the latest snapshot handed over by the client's
 // thread and collects keys, mouse moves and the close button for the client's
 // thread to pick up. The two threads share only the hand-over slot, the input
-// queue and the close flag.
+// queue, the close flag and the hold.
+//
+// The picture is drawn in software into the window's own surface: the
+// monitor picture needs no more than whole-factor copies, and a GPU renderer
+// would bring a GL driver's threads and exit handlers into every program,
+// which may tear down under a window that is still drawing while the
+// program ends.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -17,6 +26,7 @@
 
 #include "present/scaled_frame.h"
 #include "present/sdl_keymap.h"
+#include "present/sdl_x11_guard.h"
 #include "present/window.h"
 #include "present/window_geometry.h"
 
@@ -42,10 +52,20 @@ std::string windowTitle(const Snapshot& s) {
     return title;
 }
 
-uint8_t buttonsOf(uint32_t sdlState) {
-    return static_cast<uint8_t>(((sdlState & SDL_BUTTON_LMASK) ? 1 : 0) | ((sdlState & SDL_BUTTON_RMASK) ? 2 : 0) |
-                                ((sdlState & SDL_BUTTON_MMASK) ? 4 : 0));
+// The mouse driver's bit for an SDL button (bit 0 left, 1 right, 2 middle);
+// 0 for the others.
+uint8_t buttonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
 }
+
+// While the window holds the last picture it presents it again this often,
+// so that a window destroyed from outside meanwhile is noticed.
+constexpr auto kHoldRefresh = std::chrono::milliseconds(100);
 
 class SdlWindow final : public Presenter {
 public:
@@ -79,6 +99,13 @@ public:
         stop();
     }
 
+    void holdUntilDismissed(const Snapshot& last) override {
+        frame(last);
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        dismissedChanged_.wait(lock, [this] { return dismissed_ || closeRequested_.load() || !running_; });
+    }
+
     void deliverInput(emulated::InputSink& sink) override {
         std::vector<std::variant<KeyEvent, MouseEvent>> events;
         {
@@ -102,12 +129,24 @@ private:
             stopping_ = true;
         }
         changed_.notify_one();
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        // A process that ends on the window's own thread (a library on it
+        // calling exit) lets the thread go: it cannot wait for itself.
+        if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+        else thread_.join();
     }
 
     // ---- the window's thread ------------------------------------------------
 
     void run(std::promise<std::string>& opened) {
+        // A write to an X connection that the server has closed raises
+        // SIGPIPE, which would end the whole program. This thread alone
+        // talks to the display: with the signal blocked here the write fails
+        // instead, and Xlib reports the lost connection.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         std::string error;
         if (!open(error)) {
             close();
@@ -115,9 +154,11 @@ private:
             return;
         }
         opened.set_value({});
+        auto presented = std::chrono::steady_clock::now();
         for (;;) {
             bool fresh = false;
             bool last = false;
+            bool holding = false;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, std::chrono::milliseconds(5), [this] { return havePending_ || stopping_; });
@@ -127,18 +168,43 @@ private:
                     fresh = true;
                 }
                 last = stopping_;
+                holding = holding_;
             }
-            pumpEvents();
-            if (fresh) show();
+            if (!lost_) {
+                pumpEvents();
+                auto now = std::chrono::steady_clock::now();
+                if (fresh || (holding && now - presented >= kHoldRefresh)) {
+                    if (fresh) show();
+                    else present();
+                    presented = now;
+                }
+                noticeLoss();
+            }
             if (last) break;
         }
         close();
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        dismissedChanged_.notify_all();
+    }
+
+    // The window destroyed from outside or its display gone: the program
+    // ends as when the window is closed, and nothing touches SDL's video
+    // again.
+    void noticeLoss() {
+        if (lost_ || !x11WindowLost()) return;
+        lost_ = true;
+        requestClose();
     }
 
     bool open(std::string& error) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // The click that gives the window the focus is a click too: SDL would
+        // drop any press it handles within 10 ms of the focus, which a busy
+        // window thread does when both wait in one batch.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Only a real display will do: SDL would otherwise fall back to an
         // invisible offscreen window. SDL_VIDEODRIVER still has the last word.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") && *std::getenv("DISPLAY") ? "x11" : "wayland");
@@ -146,22 +212,31 @@ private:
             error = SDL_GetError();
             return false;
         }
+        // The window's surface is a plain shared-memory image on X11; SDL
+        // would otherwise back it with a GL texture.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         window_ = SDL_CreateWindow("QUORVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400,
                                    SDL_WINDOW_HIDDEN);
         if (!window_) {
             error = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) {
             error = SDL_GetError();
             return false;
         }
+        watchX11Window(window_);
         return true;
     }
 
     void close() {
+        // A lost window's objects stay as they are: destroying them would only
+        // send requests that fail.
+        if (lost_) return;
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -236,24 +311,32 @@ private:
                 if (uint16_t code = pcScanCode(e.key.keysym.scancode)) {
                     queue(KeyEvent{code, e.type == SDL_KEYDOWN});
                 }
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) dismissHold();
                 break;
             case SDL_MOUSEMOTION:
-                queueMouse(e.motion.x, e.motion.y, buttonsOf(e.motion.state));
+                queueMouse(e.motion.x, e.motion.y);
                 break;
+            // Each press and release with its own button and place: a click
+            // whose press and release arrive in one batch is two changes.
             case SDL_MOUSEBUTTONDOWN:
+                held_ = static_cast<uint8_t>(held_ | buttonBit(e.button.button));
+                queueMouse(e.button.x, e.button.y);
+                dismissHold();
+                break;
             case SDL_MOUSEBUTTONUP:
-                queueMouse(e.button.x, e.button.y, buttonsOf(SDL_GetMouseState(nullptr, nullptr)));
+                held_ = static_cast<uint8_t>(held_ & ~buttonBit(e.button.button));
+                queueMouse(e.button.x, e.button.y);
                 break;
             default:
                 break;
         }
     }
 
-    void queueMouse(int x, int y, uint8_t buttons) {
+    void queueMouse(int x, int y) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         PicturePoint p = picturePointOf(geometry_, x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-        queue(MouseEvent{p.x, p.y, buttons});
+        queue(MouseEvent{p.x, p.y, held_});
     }
 
     void queue(std::variant<KeyEvent, MouseEvent> event) {
@@ -266,8 +349,20 @@ private:
     }
 
     void requestClose() {
-        closeRequested_.store(true);
+        {
+            std::lock_guard lock(mutex_);
+            closeRequested_.store(true);
+            dismissedChanged_.notify_all();
+        }
         wake_();
+    }
+
+    // A key or a click ends the hold of the last picture.
+    void dismissHold() {
+        std::lock_guard lock(mutex_);
+        if (!holding_) return;
+        dismissed_ = true;
+        dismissedChanged_.notify_all();
     }
 
     WindowSettings settings_;
@@ -282,6 +377,10 @@ private:
     bool stopping_ = false;
     std::vector<std::variant<KeyEvent, MouseEvent>> input_;
     std::atomic<bool> closeRequested_{false};
+    std::condition_variable dismissedChanged_;
+    bool holding_ = false;
+    bool dismissed_ = false;
+    bool running_ = true;
 
     // The window's thread only.
     SDL_Window* window_ = nullptr;
@@ -291,6 +390,8 @@ private:
     bool scaleCut_ = false;  // the one line about a scale too large is written
     Snapshot shown_;
     std::string title_;
+    uint8_t held_ = 0;  // buttons held, as the events so far have them
+    bool lost_ = false;
 };
 
 }  // namespace

@@ -486,7 +486,8 @@ __attribute__((target("avx2"))) PackedString packStringAvx2(uint8_t* tile, const
     const uint32_t limit = place.room < kMaxRowSpan ? place.room : kMaxRowSpan;
     const AdvanceRange advances = advanceRange(font.advances);
     const bool safe = 2 * firstRow + kWordBytes <= font.bytesPerGlyph;
-    const uint8_t* const safeGlyphs = font.glyphs + 2 * firstRow;
+    // A font without glyph data (no bytes per glyph) has no pointer to move.
+    const uint8_t* const safeGlyphs = safe ? font.glyphs + 2 * firstRow : font.glyphs;
     // Every glyph the same width, 8 to 16 columns apart, all inside: each
     // glyph starts in a word of its own, and no window is needed.
     const uint32_t advance = advances.widest, pitch = advance + gap;

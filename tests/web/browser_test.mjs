@@ -14,6 +14,7 @@
 //        [--chromium /usr/bin/chromium] [--out build/browser-test]
 //        [--page-picture docs/web-page.png [--page-scene sprites]]   (the README's picture)
 //        [--times 1]   (how long each part took)
+//        [--parts input,frames]   (only these parts)
 //        [--outside build/web-outside]   (pages made as a user makes them,
 //        by scripts/browser-test: cmake/ from a project outside the tree
 //        against the installed browser build, qvcc/ by qvcc --web)
@@ -416,6 +417,21 @@ async function frames(browser, server) {
   await page.close();
 }
 
+// Press and release counts of interrupt 33h 05h/06h as the input program
+// reports them: for each button, the totals and where the last press and
+// release were.
+function clickCounts(output) {
+  const counts = {};
+  for (const line of output.split("\n")) {
+    const m = /^(press|release) (\d) (\d+) (-?\d+) (-?\d+)$/.exec(line);
+    if (!m) continue;
+    const c = counts[m[2]] || (counts[m[2]] = { press: 0, release: 0, pressAt: "", releaseAt: "" });
+    c[m[1]] += Number(m[3]);
+    c[m[1] + "At"] = `${m[4]},${m[5]}`;
+  }
+  return counts;
+}
+
 async function input(browser, server, label = "input", file = "input_echo.html") {
   const { page, errors } = await openPage(browser, server, file, { args: "input-echo.png" });
   await page.waitForFunction(() => /ready|not served/.test(document.getElementById("output").textContent) || window.QuorvanPage.stats.exitCode !== null, { timeout: 30000 });
@@ -424,16 +440,26 @@ async function input(browser, server, label = "input", file = "input_echo.html")
     await page.close();
     return;
   }
+  // The program says it is ready before its first frame has given the
+  // canvas the program's size; a point computed from the page's own size
+  // would land elsewhere.
+  await page.waitForFunction(() => { const c = document.getElementById("monitor"); return c.width === 640 && c.height === 480; },
+                             { timeout: 30000, polling: 10 });
   const canvas = await page.$("#monitor");
   const box = await canvas.boundingBox();
   const size = await page.evaluate(() => [document.getElementById("monitor").width, document.getElementById("monitor").height]);
-  await canvas.click();  // gives the monitor the keyboard
   // The middle of picture pixel (x, y), wherever the page drew the canvas.
   const at = (x, y) => [box.x + ((x + 0.5) * box.width) / size[0], box.y + ((y + 0.5) * box.height) / size[1]];
+  await page.mouse.click(...at(320, 240));  // gives the monitor the keyboard
+  // The cursor is where the program last put it: its last report, not any
+  // line before, names the place.
+  const cursorAt = (line) => {
+    const cursor = document.getElementById("output").textContent.split("\n").filter((l) => l.startsWith("cursor "));
+    return cursor.length > 0 && cursor[cursor.length - 1].startsWith(line + " ");
+  };
   for (const [x, y] of [[100, 200], [639, 0], [320, 240]]) {
     await page.mouse.move(...at(x, y));
-    const seen = await page.waitForFunction((line) => document.getElementById("output").textContent.includes(line),
-                                            { timeout: 5000 }, `cursor ${x} ${y}`).then(() => true, () => false);
+    const seen = await page.waitForFunction(cursorAt, { timeout: 5000, polling: 10 }, `cursor ${x} ${y}`).then(() => true, () => false);
     check(`${label}: a mouse move to (${x}, ${y}) moves the cursor there`, seen);
   }
   // A finger on the monitor is the mouse with its left button down.
@@ -446,12 +472,52 @@ async function input(browser, server, label = "input", file = "input_echo.html")
   await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   check(`${label}: a touch at (200, 100) is the mouse there with its left button down`, touched);
   await touch.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+  // Every press and release is counted at its own place, however close
+  // together they come: the click and the touch above, then these.
+  const expected = { 0: 2, 1: 0 };
+  const clicks = [
+    { name: "a click", button: 0, clicks: 1, at: [100, 200], send: async () => page.mouse.click(...at(100, 200)) },
+    { name: "three clicks at once", button: 0, clicks: 3, at: [200, 100], send: async () => {
+      await page.mouse.move(...at(200, 100));
+      for (let i = 0; i < 3; ++i) { await page.mouse.down(); await page.mouse.up(); }
+    } },
+    { name: "a click and a move away at once", button: 0, clicks: 1, at: [300, 150], send: async () => {
+      await page.mouse.move(...at(300, 150));
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.mouse.move(...at(400, 300));
+    } },
+    { name: "a right click", button: 1, clicks: 1, at: [639, 479], send: async () => page.mouse.click(...at(639, 479), { button: "right" }) },
+  ];
+  for (const c of clicks) {
+    await c.send();
+    expected[c.button] += c.clicks;
+    const want = expected[c.button];
+    const counted = await page.waitForFunction((button, want) => {
+      let press = 0, release = 0;
+      for (const line of document.getElementById("output").textContent.split("\n")) {
+        const m = /^(press|release) (\d) (\d+) /.exec(line);
+        if (m && Number(m[2]) === button) m[1] === "press" ? (press += Number(m[3])) : (release += Number(m[3]));
+      }
+      return press >= want && release >= want;
+    }, { timeout: 5000, polling: 10 }, c.button, want).then(() => true, () => false);
+    const counts = clickCounts(await outputOf(page))[c.button] || {};
+    const place = c.at.join(",");
+    check(`${label}: ${c.name} is counted by interrupt 33h 05h and 06h at its place`,
+          counted && counts.press === want && counts.release === want && counts.pressAt === place && counts.releaseAt === place,
+          `${counts.press || 0} presses, last at ${counts.pressAt || "-"}; ${counts.release || 0} releases, last at ${counts.releaseAt || "-"}; expected ${want} at ${place}`);
+  }
   await page.keyboard.press("KeyA");
   const key = await page.waitForFunction(() => document.getElementById("output").textContent.includes("key 1E61"), { timeout: 5000 }).then(() => true, () => false);
   check(`${label}: the A key reaches interrupt 16h as 1E61h`, key);
   await page.keyboard.press("Escape");
   const stats = await waitForExit(page, 10000).catch(() => null);
   check(`${label}: Esc ends the program`, stats !== null && stats.exitCode === 0 && errors.length === 0);
+  // Nothing counted twice.
+  const final = clickCounts(await outputOf(page));
+  check(`${label}: no press or release counted twice`,
+        Object.keys(expected).every((b) => (final[b] || { press: 0 }).press === expected[b] && (final[b] || { release: 0 }).release === expected[b]),
+        JSON.stringify(final));
   await page.close();
 }
 
@@ -582,8 +648,12 @@ if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 let browser;
 const began = performance.now();
 try {
-  browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000 });
-  for (const part of [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, outsidePages]) {
+  // Over a pipe rather than a socket: Chromium ends when the pipe closes,
+  // so it goes with this test however the test ends (a kill included).
+  browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000, pipe: true });
+  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, outsidePages];
+  const chosen = options.parts ? options.parts.split(",") : null;
+  for (const part of parts.filter((p) => !chosen || chosen.includes(p.name))) {
     const partBegan = performance.now();
     try {
       await part(browser, server);

@@ -1,6 +1,9 @@
 /* Keys and the mouse as a DOS program reads them: interrupt 33h moves the
- * cursor, interrupt 16h gives the keys, each reported on standard output
- * ("cursor X Y", "key SSCC"). Esc ends it, saving the picture (argument 1).
+ * cursor and counts the presses and releases of each button, interrupt 16h
+ * gives the keys, each reported on standard output ("cursor X Y", "press B N
+ * X Y" and "release B N X Y" for N counted since the last report of button B
+ * at 0 left, 1 right, 2 middle, the last at X, Y; "key SSCC"). Esc ends it,
+ * saving the picture (argument 1).
  * Without the interrupts (a build that does not serve them) it says so and
  * ends with exit code 3. */
 #include <stdio.h>
@@ -53,6 +56,19 @@ int main(int argc, char **argv) {
             MOVECURS((int16_t)x, (int16_t)y);
             printf("cursor %d %d buttons %u\n", GETCURSX(), GETCURSY(), r.w.bx);
             fflush(stdout);
+        }
+        for (uint16_t button = 0; button < 3; ++button) {
+            for (uint16_t function = 5; function <= 6; ++function) {
+                QV_REGS count;
+                memset(&count, 0, sizeof count);
+                count.w.ax = function;
+                count.w.bx = button;
+                qv_machine_int86(0x33, &count);
+                if (count.w.bx == 0) continue;
+                printf("%s %u %u %d %d\n", function == 5 ? "press" : "release", button, count.w.bx, count.w.cx,
+                       count.w.dx);
+                fflush(stdout);
+            }
         }
         while (!qv_machine_keyboard_empty()) {
             memset(&r, 0, sizeof r);

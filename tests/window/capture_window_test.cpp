@@ -1,9 +1,11 @@
 // Closing the window ends the program like any other end: the screenshot
 // and the recording are complete, and the recording's last frame is the
-// screenshot's picture.
+// screenshot's picture. So does losing the window: destroyed from outside,
+// its connection killed, or the X server gone.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/child_process.h"
 #include "window/live_child.h"
 #include "window/x_server.h"
 
@@ -80,11 +83,29 @@ std::vector<uint8_t> lastGifCanvas(const std::string& path, uint32_t& width) {
     return canvas;
 }
 
-TEST(CaptureWindow, ClosingTheWindowCompletesTheScreenshotAndTheRecording) {
+enum class Ending { CloseButton, DestroyedFromOutside, ConnectionKilled, ServerKilled };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class CaptureWindow : public ::testing::TestWithParam<EndingCase> {};
+
+// Runs xdotool on `server`.
+void xdotool(const XServer& server, std::vector<std::string> args) {
+    args.insert(args.begin(), QUORVAN_XDOTOOL);
+    ChildResult r = runProgram(args, {{"DISPLAY", server.name()}});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+}
+
+TEST_P(CaptureWindow, TheWindowsEndCompletesTheScreenshotAndTheRecording) {
     XServer server(1920, 1200);
     if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quorvan-capture-window-" + std::to_string(getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quorvan-capture-window-" + std::to_string(getpid()) + "-" + GetParam().name);
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "shot.png").string(), gif = (dir / "run.gif").string();
     {
@@ -100,8 +121,14 @@ TEST(CaptureWindow, ClosingTheWindowCompletesTheScreenshotAndTheRecording) {
         ASSERT_EQ(client.readLine(10s), "ready") << client.errors();
         std::optional<XWindowPlace> w = server.findWindow("QUORVAN - 101h", 5000);
         ASSERT_TRUE(w) << client.errors();
-        server.requestClose(w->id);
-        EXPECT_EQ(client.wait(5s), 0) << client.errors();
+        switch (GetParam().ending) {
+            case Ending::CloseButton: server.requestClose(w->id); break;
+            case Ending::DestroyedFromOutside: xdotool(server, {"windowclose", std::to_string(w->id)}); break;
+            case Ending::ConnectionKilled: xdotool(server, {"windowkill", std::to_string(w->id)}); break;
+            case Ending::ServerKilled: server.stop(SIGKILL); break;
+        }
+        EXPECT_EQ(client.wait(10s), 0) << client.errors();
+        EXPECT_EQ(client.errors(), "");
     }
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -122,6 +149,13 @@ TEST(CaptureWindow, ClosingTheWindowCompletesTheScreenshotAndTheRecording) {
     }
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, CaptureWindow,
+                         ::testing::Values(EndingCase{"CloseButton", Ending::CloseButton},
+                                           EndingCase{"DestroyedFromOutside", Ending::DestroyedFromOutside},
+                                           EndingCase{"ConnectionKilled", Ending::ConnectionKilled},
+                                           EndingCase{"ServerKilled", Ending::ServerKilled}),
+                         [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorvan::testing

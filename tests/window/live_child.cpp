@@ -3,21 +3,31 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "support/child_process.h"
 
 namespace quorvan::testing {
 
+void endWithParent(pid_t parent, int signal) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    // The parent may have gone before the request was made.
+    if (getppid() != parent) _exit(127);
+}
+
 LiveChild::LiveChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent, SIGKILL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -94,6 +104,7 @@ std::optional<int> LiveChild::wait(std::chrono::milliseconds timeout) {
             // Collect what is still in the pipes.
             for (int i = 0; i < 20; ++i) readAvailable(5);
             exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (WIFSIGNALED(status)) errors_ += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]\n";
             return exitCode_;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

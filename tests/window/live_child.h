@@ -12,6 +12,12 @@
 
 namespace quorvan::testing {
 
+// In a child just forked from `parent`: the kernel sends the child `signal`
+// when the parent's thread ends, however it ends (a failed assertion that
+// exits, a crash, a kill by the test runner's timeout), so that no X server
+// or client outlives its test.
+void endWithParent(pid_t parent, int signal);
+
 class LiveChild {
 public:
     // Starts `argv` with extra environment variables (an empty value removes
@@ -27,7 +33,8 @@ public:
     void closeInput();
     // Waits for the end: the exit code, -1 for a signal, nothing on timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);
-    // Everything the child wrote to standard output and standard error.
+    // Everything the child wrote to standard output and standard error; a
+    // signal that ended the child is named at the end of the errors.
     const std::string& output() const { return output_; }
     const std::string& errors() const { return errors_; }
 

@@ -25,6 +25,15 @@
  *   window_client break          waits for a key word, then loads a font
  *                                that is not there: the console output that
  *                                a pending Ctrl-Break acts on
+ *   window_client clicks         prints "press B N X Y" and "release B N X Y"
+ *                                for every count that interrupt 33h 05h and
+ *                                06h give for button B (0 left, 1 right, 2
+ *                                middle): N since the last call, X, Y where
+ *                                the last one was
+ *   window_client end HOW        prints "ready", and at the first line on
+ *                                standard input ends: HOW "fatal" loads a
+ *                                font that is not there (a fatal error),
+ *                                "return" returns from main; headless too
  */
 #include <poll.h>
 #include <stdio.h>
@@ -127,6 +136,15 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 3; ++i) qv_machine_wait_retrace();
         return 0;
     }
+    if (strcmp(scenario, "end") == 0 && argc == 3) {
+        qv_machine_open_window(); /* headless too: the same end without a window */
+        set_mode_101();
+        draw_picture();
+        say("ready");
+        while (input_line() == 0) qv_machine_wait_retrace();
+        if (strcmp(argv[2], "fatal") == 0) LOADFONT(QV_STR("no such font.qvf"), 0);
+        return 0;
+    }
     if (!qv_machine_open_window()) return 3;
     set_mode_101();
     draw_picture();
@@ -208,6 +226,28 @@ int main(int argc, char **argv) {
         say("ready");
         while (qv_machine_keyboard_empty()) qv_machine_wait_retrace();
         LOADFONT(QV_STR("no such font.qvf"), 0);
+        return 0;
+    }
+    if (strcmp(scenario, "clicks") == 0) {
+        QV_REGS r;
+        memset(&r, 0, sizeof r);
+        r.w.ax = 0x0000;
+        qv_machine_int86(0x33, &r);
+        say("ready");
+        while (input_line() == 0) {
+            qv_machine_wait_retrace();
+            for (uint16_t button = 0; button < 3; ++button) {
+                for (uint16_t function = 5; function <= 6; ++function) {
+                    memset(&r, 0, sizeof r);
+                    r.w.ax = function;
+                    r.w.bx = button;
+                    qv_machine_int86(0x33, &r);
+                    if (r.w.bx == 0) continue;
+                    printf("%s %u %u %d %d\n", function == 5 ? "press" : "release", button, r.w.bx, r.w.cx, r.w.dx);
+                    fflush(stdout);
+                }
+            }
+        }
         return 0;
     }
     if (strcmp(scenario, "scancodes") == 0) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "present/window_geometry.h"
@@ -241,6 +242,165 @@ TEST_F(WindowTest, KeysAndTheMouseReachInterrupts16hAnd33h) {
     std::string all;
     for (const std::string& line : seen) all += line + "\n";
     SCOPED_TRACE(all);
+}
+
+// What interrupt 33h 05h and 06h have counted of one button.
+struct ButtonCounts {
+    unsigned presses = 0, releases = 0;
+    std::string lastPress, lastRelease;  // "X Y"
+};
+
+// Reads the clicks client's lines until `button` has `presses` and
+// `releases` in all; false when they did not come in time.
+bool awaitCounts(LiveChild& client, unsigned button, unsigned presses, unsigned releases,
+                 std::map<unsigned, ButtonCounts>& counts, std::vector<std::string>& seen) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (counts[button].presses < presses || counts[button].releases < releases) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::optional<std::string> line = client.readLine(200ms);
+        if (!line) continue;
+        seen.push_back(*line);
+        char what[16] = {};
+        unsigned b = 0, n = 0;
+        int x = 0, y = 0;
+        if (std::sscanf(line->c_str(), "%15s %u %u %d %d", what, &b, &n, &x, &y) != 5) continue;
+        std::string place = std::to_string(x) + " " + std::to_string(y);
+        if (std::string(what) == "press") {
+            counts[b].presses += n;
+            counts[b].lastPress = place;
+        } else {
+            counts[b].releases += n;
+            counts[b].lastRelease = place;
+        }
+    }
+    return true;
+}
+
+// A press and its release that reach the window together (xdotool sends
+// both at once) are both counted, in order, at the place of the click.
+TEST_F(WindowTest, EveryPressAndReleaseIsCountedByInterrupt33h) {
+    auto client = start({"clicks"}, {{"QUORVAN_SCALE", "1"}});
+    ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+    std::optional<XWindowPlace> w = server_->findWindow("QUORVAN - 101h", kPatienceMs);
+    ASSERT_TRUE(w);
+    const std::string id = std::to_string(w->id), root = std::to_string(server_->root());
+    struct Case {
+        const char* name;
+        std::vector<std::string> xdotool;
+        unsigned button;  // as interrupt 33h numbers it
+        unsigned clicks;
+        int x, y;
+    };
+    const Case cases[] = {
+        // The window gets the focus and a click at once: the click counts
+        // too, whether or not it comes in the same batch as the focus.
+        {"click as the focus comes", {"windowfocus", root, "windowfocus", id, "click", "1"}, 0, 1, 110, 40},
+        {"click", {"click", "1"}, 0, 1, 100, 50},
+        {"three clicks 100 ms apart", {"click", "--repeat", "3", "1"}, 0, 3, 200, 60},
+        {"three clicks at once", {"click", "--repeat", "3", "--delay", "0", "1"}, 0, 3, 300, 70},
+        {"mousedown and mouseup in one call", {"mousedown", "1", "mouseup", "1"}, 0, 1, 400, 80},
+        {"right click", {"click", "3"}, 1, 1, 500, 90},
+        {"middle click", {"click", "2"}, 2, 1, 639, 479},
+    };
+    std::map<unsigned, ButtonCounts> counts;
+    std::map<unsigned, unsigned> expected;
+    std::vector<std::string> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xdotool({"mousemove", "--window", id, std::to_string(c.x), std::to_string(c.y)});
+        xdotool(c.xdotool);
+        expected[c.button] += c.clicks;
+        ASSERT_TRUE(awaitCounts(*client, c.button, expected[c.button], expected[c.button], counts, seen))
+            << counts[c.button].presses << " presses, " << counts[c.button].releases << " releases";
+        const std::string place = std::to_string(c.x) + " " + std::to_string(c.y);
+        EXPECT_EQ(counts[c.button].lastPress, place);
+        EXPECT_EQ(counts[c.button].lastRelease, place);
+    }
+    client->closeInput();
+    EXPECT_EQ(client->wait(kPatience), 0) << client->errors();
+    // Nothing counted twice: whatever came after the last case's lines.
+    for (std::optional<std::string> line; (line = client->readLine(0ms));) seen.push_back(*line);
+    std::map<unsigned, ButtonCounts> all;
+    for (const std::string& line : seen) {
+        char what[16] = {};
+        unsigned b = 0, n = 0;
+        if (std::sscanf(line.c_str(), "%15s %u %u", what, &b, &n) == 3) {
+            (std::string(what) == "press" ? all[b].presses : all[b].releases) += n;
+        }
+    }
+    for (const auto& [button, clicks] : expected) {
+        EXPECT_EQ(all[button].presses, clicks) << "button " << button;
+        EXPECT_EQ(all[button].releases, clicks) << "button " << button;
+    }
+}
+
+// A program that ends on a fatal message, and any program with
+// QUORVAN_HOLD=1, leaves its last picture in the window until its user
+// dismisses it with a key, a click or the close button (or the window is
+// lost).
+TEST_F(WindowTest, TheLastPictureStaysUntilAKeyAClickOrTheClose) {
+    enum class Dismiss { Key, Click, Close, Destroy };
+    // The exit code of the fatal error, as it is without a window: holding
+    // the picture changes nothing of how the program ends.
+    int kFatalExit = -2;
+    {
+        LiveChild headless({QUORVAN_WINDOW_CLIENT, "end", "fatal"},
+                           withLeakSuppressions({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QUORVAN_DISPLAY", ""}}));
+        headless.closeInput();
+        std::optional<int> code = headless.wait(kPatience);
+        ASSERT_TRUE(code);
+        ASSERT_NE(headless.output().find("Error loading font! File not found!"), std::string::npos) << headless.output();
+        kFatalExit = *code;
+    }
+    struct Case {
+        const char* name;
+        const char* end;   // how the client ends
+        const char* hold;  // QUORVAN_HOLD
+        const char* title; // of the last picture
+        Dismiss dismiss;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a fatal error, a key", "fatal", "", "QUORVAN - 03h", Dismiss::Key, kFatalExit},
+        {"a fatal error, a click", "fatal", "", "QUORVAN - 03h", Dismiss::Click, kFatalExit},
+        {"a fatal error, the close", "fatal", "", "QUORVAN - 03h", Dismiss::Close, kFatalExit},
+        {"QUORVAN_HOLD=1, a key", "return", "1", "QUORVAN - 101h", Dismiss::Key, 0},
+        {"QUORVAN_HOLD=1, the close", "return", "1", "QUORVAN - 101h", Dismiss::Close, 0},
+        {"QUORVAN_HOLD=1, destroyed from outside", "return", "1", "QUORVAN - 101h", Dismiss::Destroy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = start({"end", c.end}, {{"QUORVAN_SCALE", "1"}, {"QUORVAN_HOLD", c.hold}});
+        ASSERT_EQ(client->readLine(kPatience), "ready") << client->errors();
+        ASSERT_TRUE(server_->findWindow("QUORVAN - 101h", kPatienceMs));
+        client->writeLine("end");
+        std::optional<XWindowPlace> w = server_->findWindow(c.title, kPatienceMs);
+        ASSERT_TRUE(w) << client->errors();
+        // The program has ended; its window stays.
+        EXPECT_EQ(client->wait(1s), std::nullopt) << client->errors();
+        ASSERT_TRUE(server_->findWindow(c.title, 0));
+        const std::string id = std::to_string(w->id);
+        switch (c.dismiss) {
+            case Dismiss::Key:
+                xdotool({"windowfocus", "--sync", id});
+                xdotool({"key", "space"});
+                break;
+            case Dismiss::Click:
+                xdotool({"mousemove", "--window", id, "10", "10"});
+                xdotool({"click", "1"});
+                break;
+            case Dismiss::Close:
+                server_->requestClose(w->id);
+                break;
+            case Dismiss::Destroy:
+                xdotool({"windowclose", id});
+                break;
+        }
+        EXPECT_EQ(client->wait(kPatience), c.exitCode) << client->errors();
+        if (std::string(c.end) == "fatal") {
+            EXPECT_NE(client->output().find("Error loading font! File not found!"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(WindowTest, CtrlBreakEndsTheProgramAtItsNextConsoleOutput) {

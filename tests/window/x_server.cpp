@@ -13,9 +13,17 @@
 #include <functional>
 #include <thread>
 
+#include "window/live_child.h"
+
 namespace quorvan::testing {
 
 namespace {
+
+// The test's own connection asks about windows that the client may destroy
+// at any moment (SDL replaces windows while it starts): a request naming a
+// window that is gone fails, and that is an answer, not a reason for Xlib to
+// end the test.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // Calls `visit` for every window below `root`, depth first.
 void forEachWindow(Display* d, Window root, const std::function<void(Window)>& visit) {
@@ -35,8 +43,10 @@ void forEachWindow(Display* d, Window root, const std::function<void(Window)>& v
 XServer::XServer(unsigned width, unsigned height) {
     int ready[2];
     if (pipe(ready) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent, SIGTERM);
         close(ready[0]);
         std::string fd = std::to_string(ready[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -58,16 +68,23 @@ XServer::XServer(unsigned width, unsigned height) {
     close(ready[0]);
     if (number.empty()) return;
     name_ = ":" + number;
+    XSetErrorHandler(ignoreError);
     display_ = XOpenDisplay(name_.c_str());
 }
 
-XServer::~XServer() {
+XServer::~XServer() { stop(SIGTERM); }
+
+void XServer::stop(int signal) {
     if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
 }
+
+unsigned long XServer::root() const { return DefaultRootWindow(display_); }
 
 std::optional<XWindowPlace> XServer::findWindow(const std::string& prefix, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -32,6 +32,8 @@ public:
     bool ok() const { return display_ != nullptr; }
     // The DISPLAY value, for example ":12".
     const std::string& name() const { return name_; }
+    // The screen's root window.
+    unsigned long root() const;
 
     // The first mapped window whose title starts with `prefix`, waiting up
     // to `timeoutMs` for it to appear.
@@ -40,6 +42,9 @@ public:
     std::vector<uint8_t> capture(int x, int y, unsigned width, unsigned height);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(unsigned long window);
+    // Ends the server with `signal` (the test's own connection first); the
+    // server's clients lose their connections.
+    void stop(int signal);
 
 private:
     pid_t pid_ = -1;
