@@ -419,7 +419,8 @@ private:
         qv_machine_int86(0x31, &r);
         const uint16_t ax = static_cast<uint16_t>(r.x.eax);
         if (r.x.cflag) {
-            const bool dos = function == 0x0100 || function == 0x0101;
+            // The conventional-memory functions fail with DOS's error codes.
+            const bool dos = function == 0x0100 || function == 0x0101 || function == 0x0102;
             if (dos ? (ax < 7 || ax > 9) : ax < 0x8000) fault("DPMI failure without an error code", function, ax);
         } else if (function == 0x0100) {
             blocks_.push_back({ax, static_cast<uint16_t>(r.x.edx), (r.x.ebx & 0xFFFF) * 16u});
