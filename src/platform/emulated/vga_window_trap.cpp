@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t kWindowLinear = 0xA0000;
 std::atomic<uint64_t> g_serials{0};
+volatile uint64_t g_faultsServed = 0;
 
 void addressingChanged(void* trap, bool moving) { static_cast<VgaWindowTrap*>(trap)->update(moving); }
 
@@ -316,6 +317,7 @@ void onFault(int sig, siginfo_t* info, void* context) {
     VgaWindowTrap* trap = info->si_code == SEGV_ACCERR ? trapAt(address, threadId()) : nullptr;
     if (!trap || g_depth > 0) return passOn(sig, info, context);
     g_depth = g_depth + 1;
+    g_faultsServed = g_faultsServed + 1;
     emulate(*trap, *static_cast<ucontext_t*>(context), address);
     g_depth = g_depth - 1;
 }
@@ -357,6 +359,7 @@ void installHandler() {
 }  // namespace
 
 bool VgaWindowTrap::available() { return true; }
+uint64_t VgaWindowTrap::faultsServed() { return g_faultsServed; }
 
 VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
     : views_(views), memory_(memory), serial_(++g_serials) {
@@ -415,6 +418,7 @@ void VgaWindowTrap::update(bool moving) {
 #else
 
 bool VgaWindowTrap::available() { return false; }
+uint64_t VgaWindowTrap::faultsServed() { return g_faultsServed; }
 
 VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
     : views_(views), memory_(memory), serial_(++g_serials) {

@@ -38,6 +38,10 @@ public:
     // Whether the window's pages are protected now.
     bool armed() const { return spanCount_ != 0; }
 
+    // How many faults on a trapped window this process has served: a loop
+    // over a frame should cost one, not one per byte.
+    static uint64_t faultsServed();
+
     // Follows the window's addressing (VgaMemory's listener).
     void update(bool moving);
 

@@ -316,6 +316,15 @@ bool decodeX86(const uint8_t* code, X86Instruction& out) {
         ok = in.hasMemory;
     } else if (b == 0x90 && !B) {
         in.op = X86Op::Nop;
+    } else if (b >= 0xA0 && b <= 0xA3) {
+        in.op = X86Op::Mov;
+        in.size = static_cast<uint8_t>(b & 1 ? opSize : 1);
+        in.toMemory = b >= 0xA2;
+        in.hasMemory = true;
+        in.absolute = true;
+        in.reg = 0;
+        const int64_t address = r.immediate(in.address32 ? 4 : 8);
+        in.imm = in.address32 ? static_cast<int64_t>(static_cast<uint32_t>(address)) : address;
     } else if (b == 0xA4 || b == 0xA5 || b == 0xAA || b == 0xAB) {
         in.op = b < 0xA8 ? X86Op::Movs : X86Op::Stos;
         in.size = static_cast<uint8_t>(b & 1 ? opSize : 1);

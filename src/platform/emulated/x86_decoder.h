@@ -47,6 +47,7 @@ struct X86Instruction {
     bool countInCl = false;
     bool address32 = false;  // 67h: addresses wrap at 4 GB
     bool otherSegment = false;  // FS or GS override: not emulated
+    bool absolute = false;   // A0h-A3h: the address is the immediate
     uint8_t rep = 0;         // F3h or F2h, or 0
     uint8_t reg = 0;         // ModRM reg with REX.R (vectors: 0-31)
     uint8_t rm = 0;          // ModRM rm register when !hasMemory

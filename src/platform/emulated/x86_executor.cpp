@@ -223,6 +223,7 @@ X86Step shift(const X86Instruction& in, X86Context& cpu, Operand& dst) {
 }  // namespace
 
 uint64_t x86Address(const X86Instruction& in, const X86Context& cpu) {
+    if (in.absolute) return static_cast<uint64_t>(in.imm);
     uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(in.disp));
     if (in.base == 16) {
         a += cpu.rip + in.length;
