@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/emulated/x86_executor.h"
 #endif
@@ -269,25 +270,19 @@ VgaWindowTrap* trapAt(uintptr_t address, long thread) {
 
 // Carries out the faulting instruction, then the ones after it while they
 // keep reaching the window.
+// The registers live outside the handler's frame, so that they keep their
+// values across the jump back from a faulting plain access. One at a time:
+// faults inside the handler are not emulated.
+alignas(SignalContext) unsigned char g_context[sizeof(SignalContext)];
+
 void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
-    SignalContext cpu(trap, uc);
+    SignalContext& cpu = *new (g_context) SignalContext(trap, uc);
     constexpr unsigned kPlainRun = 64;  // instructions without a window access before resuming natively
-    uint64_t saved[18];
-    auto save = [&] {
-        std::memcpy(saved, cpu.gpr, sizeof cpu.gpr);
-        saved[16] = cpu.rip;
-        saved[17] = cpu.flags;
-    };
-    auto restore = [&] {
-        std::memcpy(cpu.gpr, saved, sizeof cpu.gpr);
-        cpu.rip = saved[16];
-        cpu.flags = saved[17];
-    };
-    save();
+    // The executor changes registers only after an instruction's memory
+    // accesses: when one faults, `cpu` is as before that instruction.
     if (sigsetjmp(g_probe, 0)) {
         // An access to plain memory faulted: the program's own fault.
         g_probing = 0;
-        restore();
         if (cpu.rip == static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP])) unknownInstruction(cpu, faultAddress);
         cpu.commit();
         return;
@@ -296,11 +291,9 @@ void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
     const X86Instruction* in = g_cache.find(cpu.rip);
     if (!in || executeX86(*in, cpu) != X86Step::Window) {
         g_probing = 0;
-        restore();
         unknownInstruction(cpu, faultAddress);
     }
     for (unsigned plain = 0; plain < kPlainRun;) {
-        save();
         in = g_cache.find(cpu.rip);
         if (!in) break;
         const X86Step step = executeX86(*in, cpu);

@@ -238,6 +238,10 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
     if (in.otherSegment && (in.hasMemory || in.op == X86Op::Movs || in.op == X86Op::Stos)) return X86Step::Unsupported;
     Operand rm(in, cpu);
     const unsigned size = in.size;
+    // Registers and flags change only once every memory access of the
+    // instruction has been made: an access that faults leaves the
+    // instruction undone, to be run again natively.
+    uint64_t flags = cpu.flags;
     switch (in.op) {
         case X86Op::Unknown:
             return X86Step::Unsupported;
@@ -263,36 +267,36 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         case X86Op::Alu: {
             if (in.toMemory) {
                 const uint64_t a = rm.load(size);
-                const uint64_t r = alu(in.aluOp, a, readReg(cpu, in.reg, size, in.rex), size, cpu.flags);
+                const uint64_t r = alu(in.aluOp, a, readReg(cpu, in.reg, size, in.rex), size, flags);
                 if (in.aluOp != 7) rm.store(size, r);
             } else {
                 const uint64_t b = rm.load(size);
-                const uint64_t r = alu(in.aluOp, readReg(cpu, in.reg, size, in.rex), b, size, cpu.flags);
+                const uint64_t r = alu(in.aluOp, readReg(cpu, in.reg, size, in.rex), b, size, flags);
                 if (in.aluOp != 7) writeReg(cpu, in.reg, size, in.rex, r);
             }
             break;
         }
         case X86Op::AluImm: {
             const uint64_t a = rm.load(size);
-            const uint64_t r = alu(in.aluOp, a, static_cast<uint64_t>(in.imm), size, cpu.flags);
+            const uint64_t r = alu(in.aluOp, a, static_cast<uint64_t>(in.imm), size, flags);
             if (in.aluOp != 7) rm.store(size, r);
             break;
         }
         case X86Op::Test: {
             const uint64_t a = rm.load(size);
-            alu(4, a, readReg(cpu, in.reg, size, in.rex), size, cpu.flags);
+            alu(4, a, readReg(cpu, in.reg, size, in.rex), size, flags);
             break;
         }
         case X86Op::TestImm: {
             const uint64_t a = rm.load(size);
-            alu(4, a, static_cast<uint64_t>(in.imm), size, cpu.flags);
+            alu(4, a, static_cast<uint64_t>(in.imm), size, flags);
             break;
         }
         case X86Op::IncDec: {
             const uint64_t a = rm.load(size);
-            const uint64_t carry = cpu.flags & kCF;
-            const uint64_t r = alu(in.aluOp == 0 ? 0 : 5, a, 1, size, cpu.flags);
-            cpu.flags = (cpu.flags & ~kCF) | carry;
+            const uint64_t carry = flags & kCF;
+            const uint64_t r = alu(in.aluOp == 0 ? 0 : 5, a, 1, size, flags);
+            flags = (flags & ~kCF) | carry;
             rm.store(size, r);
             break;
         }
@@ -301,7 +305,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
             if (in.aluOp == 2) {
                 rm.store(size, ~a);
             } else {
-                rm.store(size, alu(5, 0, a, size, cpu.flags));
+                rm.store(size, alu(5, 0, a, size, flags));
             }
             break;
         }
@@ -312,7 +316,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
             break;
         case X86Op::Cmov: {
             const uint64_t v = rm.load(size);
-            if (condition(in.aluOp, cpu.flags)) {
+            if (condition(in.aluOp, flags)) {
                 writeReg(cpu, in.reg, size, in.rex, v);
             } else if (size == 4) {
                 cpu.gpr[in.reg] &= 0xFFFFFFFFu;
@@ -333,6 +337,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         case X86Op::VecStore:
             return vector(in, cpu);
     }
+    cpu.flags = flags;
     cpu.rip += in.length;
     return rm.window ? X86Step::Window : X86Step::Plain;
 }
