@@ -83,6 +83,7 @@ public:
         }
     }
     void commit() {
+        x86SettleFlags(*this);
         for (unsigned i = 0; i < 16; ++i) uc_.uc_mcontext.gregs[order_[i]] = static_cast<greg_t>(gpr[i]);
         uc_.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(rip);
         uc_.uc_mcontext.gregs[REG_EFL] = static_cast<greg_t>(flags);

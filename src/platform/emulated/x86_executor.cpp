@@ -31,43 +31,76 @@ uint64_t resultFlags(uint64_t r, unsigned size) {
     return f;
 }
 
-// One of add, or, adc, sbb, and, sub, xor, cmp: the result, and the
-// arithmetic flags in `flags`.
-uint64_t alu(unsigned op, uint64_t a, uint64_t b, unsigned size, uint64_t& flags) {
+// The flags register with pending arithmetic flags.
+struct Flags {
+    uint64_t base;
+    X86PendingFlags pending;
+};
+
+uint64_t settled(uint64_t base, const X86PendingFlags& p) {
+    if (p.op == X86PendingFlags::kNone) return base;
+    const unsigned size = p.size;
     const uint64_t m = maskOf(size), msb = msbOf(size);
-    a &= m, b &= m;
-    const uint64_t carryIn = flags & kCF;
-    uint64_t r = 0, f = 0;
-    switch (op) {
+    const uint64_t a = p.a, b = p.b, r = p.r;
+    uint64_t f = 0;
+    switch (p.op) {
         case 0:
-        case 2: {
-            const uint64_t c = op == 2 ? carryIn : 0;
-            r = (a + b + c) & m;
-            if (r < a || (c && r == a)) f |= kCF;
+        case 2:
+        case X86PendingFlags::kInc:
+            if (p.op == X86PendingFlags::kInc ? p.carryIn : (r < a || (p.carryIn && r == a))) f |= kCF;
             if ((a ^ r) & (b ^ r) & msb) f |= kOF;
             if ((a ^ b ^ r) & 0x10) f |= kAF;
             break;
-        }
         case 3:
         case 5:
-        case 7: {
-            const uint64_t c = op == 3 ? carryIn : 0;
-            r = (a - b - c) & m;
-            if (a < b || (c && a == b)) f |= kCF;
+        case 7:
+        case X86PendingFlags::kDec:
+            if (p.op == X86PendingFlags::kDec ? p.carryIn : (a < b || (p.carryIn && a == b))) f |= kCF;
             if ((a ^ b) & (a ^ r) & msb) f |= kOF;
             if ((a ^ b ^ r) & 0x10) f |= kAF;
             break;
-        }
+        default:
+            break;
+    }
+    (void)m;
+    return (base & ~kArith) | f | resultFlags(r, size);
+}
+
+uint64_t carryOf(const Flags& fl) {
+    const X86PendingFlags& p = fl.pending;
+    switch (p.op) {
+        case X86PendingFlags::kNone: return fl.base & kCF;
+        case 0: case 2: return p.r < p.a || (p.carryIn && p.r == p.a);
+        case 3: case 5: case 7: return p.a < p.b || (p.carryIn && p.a == p.b);
+        case X86PendingFlags::kInc: case X86PendingFlags::kDec: return p.carryIn;
+        default: return 0;
+    }
+}
+
+// One of add, or, adc, sbb, and, sub, xor, cmp (or inc and dec): the result;
+// its flags left pending.
+inline uint64_t alu(unsigned op, uint64_t a, uint64_t b, unsigned size, Flags& fl) {
+    const uint64_t m = maskOf(size);
+    a &= m, b &= m;
+    uint64_t carryIn = 0, r;
+    switch (op) {
+        case 0: case X86PendingFlags::kInc: r = a + b; break;
+        case 2: carryIn = carryOf(fl); r = a + b + carryIn; break;
+        case 3: carryIn = carryOf(fl); r = a - b - carryIn; break;
+        case 5: case 7: case X86PendingFlags::kDec: r = a - b; break;
         case 1: r = a | b; break;
         case 4: r = a & b; break;
         default: r = a ^ b; break;
     }
-    flags = (flags & ~kArith) | f | resultFlags(r, size);
+    if (op >= X86PendingFlags::kInc) carryIn = carryOf(fl);
+    r &= m;
+    fl.pending = {static_cast<uint8_t>(op), static_cast<uint8_t>(size), a, b, r, carryIn};
     return r;
 }
 
 bool condition(unsigned cc, uint64_t f) {
     bool r;
+
     switch (cc >> 1) {
         case 0: r = f & kOF; break;
         case 1: r = f & kCF; break;
@@ -124,6 +157,13 @@ struct Operand {
         window |= cpu.write(address, b, size);
     }
 };
+
+bool condition(unsigned cc, Flags& fl) {
+    if ((cc >> 1) == 2 && fl.pending.op != X86PendingFlags::kNone) return ((fl.pending.r == 0) != (cc & 1));
+    fl.base = settled(fl.base, fl.pending);
+    fl.pending.op = X86PendingFlags::kNone;
+    return condition(cc, fl.base);
+}
 
 X86Step strings(const X86Instruction& in, X86Context& cpu) {
     const unsigned size = in.size;
@@ -241,7 +281,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
     // Registers and flags change only once every memory access of the
     // instruction has been made: an access that faults leaves the
     // instruction undone, to be run again natively.
-    uint64_t flags = cpu.flags;
+    Flags flags{cpu.flags, cpu.pending};
     switch (in.op) {
         case X86Op::Unknown:
             return X86Step::Unsupported;
@@ -294,9 +334,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         }
         case X86Op::IncDec: {
             const uint64_t a = rm.load(size);
-            const uint64_t carry = flags & kCF;
-            const uint64_t r = alu(in.aluOp == 0 ? 0 : 5, a, 1, size, flags);
-            flags = (flags & ~kCF) | carry;
+            const uint64_t r = alu(in.aluOp == 0 ? X86PendingFlags::kInc : X86PendingFlags::kDec, a, 1, size, flags);
             rm.store(size, r);
             break;
         }
@@ -310,6 +348,7 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
             break;
         }
         case X86Op::Shift:
+            x86SettleFlags(cpu);
             return shift(in, cpu, rm);
         case X86Op::Lea:
             writeReg(cpu, in.reg, size, in.rex, rm.address);
@@ -325,7 +364,9 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         }
         case X86Op::Jcc:
             cpu.rip += in.length;
-            if (condition(in.aluOp, cpu.flags)) cpu.rip += static_cast<uint64_t>(in.imm);
+            if (condition(in.aluOp, flags)) cpu.rip += static_cast<uint64_t>(in.imm);
+            cpu.flags = flags.base;
+            cpu.pending = flags.pending;
             return X86Step::Plain;
         case X86Op::Jmp:
             cpu.rip += in.length + static_cast<uint64_t>(in.imm);
@@ -337,9 +378,15 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         case X86Op::VecStore:
             return vector(in, cpu);
     }
-    cpu.flags = flags;
+    cpu.flags = flags.base;
+    cpu.pending = flags.pending;
     cpu.rip += in.length;
     return rm.window ? X86Step::Window : X86Step::Plain;
+}
+
+void x86SettleFlags(X86Context& cpu) {
+    cpu.flags = settled(cpu.flags, cpu.pending);
+    cpu.pending.op = X86PendingFlags::kNone;
 }
 
 }  // namespace quorvan::emulated

@@ -12,11 +12,21 @@ namespace quorvan::emulated {
 
 // Register numbers as the instruction set numbers them: 0 RAX, 1 RCX, 2 RDX,
 // 3 RBX, 4 RSP, 5 RBP, 6 RSI, 7 RDI, 8-15 R8-R15.
+// The arithmetic flags of the last flag-setting operation, worked out only
+// when something reads them (most loops read ZF alone, from the result).
+struct X86PendingFlags {
+    static constexpr uint8_t kNone = 0xFF, kInc = 8, kDec = 9;
+    uint8_t op = kNone;  // an ALU operation (0-7), kInc or kDec
+    uint8_t size = 0;
+    uint64_t a = 0, b = 0, r = 0, carryIn = 0;
+};
+
 class X86Context {
 public:
     uint64_t gpr[16] = {};
     uint64_t rip = 0;
-    uint64_t flags = 0;
+    uint64_t flags = 0;  // with `pending` still to be applied
+    X86PendingFlags pending;
 
     // `n` bytes at `address`, in ascending order, one byte access each where
     // they lie in the window. Return whether any byte lay in the window.
@@ -39,6 +49,9 @@ enum class X86Step : uint8_t {
 };
 
 X86Step executeX86(const X86Instruction& in, X86Context& cpu);
+
+// Applies the pending flags to `flags`.
+void x86SettleFlags(X86Context& cpu);
 
 // The effective address of a memory operand (RIP-relative from the end of
 // the instruction).
