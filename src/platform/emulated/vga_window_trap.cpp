@@ -202,22 +202,24 @@ struct DecodeCache {
         uint64_t rip = 0;
         uint64_t bytes = 0;
         X86Instruction in;
+        X86Handler run = nullptr;
     };
     static constexpr unsigned kEntries = 256;
     Entry entries[kEntries];
 
-    const X86Instruction* find(uint64_t rip) {
+    const Entry* find(uint64_t rip) {
         Entry& e = entries[(rip ^ (rip >> 8)) % kEntries];
         uint64_t bytes;
         std::memcpy(&bytes, reinterpret_cast<const void*>(rip), 8);
-        if (e.rip == rip && e.bytes == bytes && e.in.length) return &e.in;
+        if (e.rip == rip && e.bytes == bytes && e.in.length) return &e;
         if (!decodeX86(reinterpret_cast<const uint8_t*>(rip), e.in)) {
             e.rip = 0;
             return nullptr;
         }
         e.rip = rip;
         e.bytes = bytes;
-        return &e.in;
+        e.run = x86HandlerFor(e.in);
+        return &e;
     }
 } g_cache;
 
@@ -289,15 +291,15 @@ void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
         return;
     }
     g_probing = 1;
-    const X86Instruction* in = g_cache.find(cpu.rip);
-    if (!in || executeX86(*in, cpu) != X86Step::Window) {
+    const DecodeCache::Entry* in = g_cache.find(cpu.rip);
+    if (!in || executeX86(in->in, cpu) != X86Step::Window) {
         g_probing = 0;
         unknownInstruction(cpu, faultAddress);
     }
     for (unsigned plain = 0; plain < kPlainRun;) {
         in = g_cache.find(cpu.rip);
         if (!in) break;
-        const X86Step step = executeX86(*in, cpu);
+        const X86Step step = in->run(in->in, cpu);
         if (step == X86Step::Unsupported) break;
         plain = step == X86Step::Window ? 0 : plain + 1;
     }

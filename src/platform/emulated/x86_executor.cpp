@@ -10,8 +10,8 @@ constexpr uint64_t kCF = 1u << 0, kPF = 1u << 2, kAF = 1u << 4, kZF = 1u << 6, k
                    kOF = 1u << 11;
 constexpr uint64_t kArith = kCF | kPF | kAF | kZF | kSF | kOF;
 
-uint64_t maskOf(unsigned size) { return size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1; }
-uint64_t msbOf(unsigned size) { return uint64_t{1} << (8 * size - 1); }
+[[gnu::always_inline]] inline uint64_t maskOf(unsigned size) { return size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1; }
+[[gnu::always_inline]] inline uint64_t msbOf(unsigned size) { return uint64_t{1} << (8 * size - 1); }
 
 uint64_t signExtend(uint64_t v, unsigned size) {
     switch (size) {
@@ -22,7 +22,7 @@ uint64_t signExtend(uint64_t v, unsigned size) {
     }
 }
 
-uint64_t resultFlags(uint64_t r, unsigned size) {
+[[gnu::always_inline]] inline uint64_t resultFlags(uint64_t r, unsigned size) {
     r &= maskOf(size);
     uint64_t f = 0;
     if (r == 0) f |= kZF;
@@ -31,10 +31,10 @@ uint64_t resultFlags(uint64_t r, unsigned size) {
     return f;
 }
 
-// The flags register with pending arithmetic flags.
+// The flags register with pending arithmetic flags, worked on in place.
 struct Flags {
-    uint64_t base;
-    X86PendingFlags pending;
+    uint64_t& base;
+    X86PendingFlags& pending;
 };
 
 uint64_t settled(uint64_t base, const X86PendingFlags& p) {
@@ -94,7 +94,10 @@ inline uint64_t alu(unsigned op, uint64_t a, uint64_t b, unsigned size, Flags& f
     }
     if (op >= X86PendingFlags::kInc) carryIn = carryOf(fl);
     r &= m;
-    fl.pending = {static_cast<uint8_t>(op), static_cast<uint8_t>(size), a, b, r, carryIn};
+    X86PendingFlags& p = fl.pending;
+    p.op = static_cast<uint8_t>(op);
+    p.size = static_cast<uint8_t>(size);
+    p.a = a, p.b = b, p.r = r, p.carryIn = carryIn;
     return r;
 }
 
@@ -114,12 +117,12 @@ bool condition(unsigned cc, uint64_t f) {
     return (cc & 1) ? !r : r;
 }
 
-uint64_t readReg(const X86Context& cpu, unsigned reg, unsigned size, bool rex) {
+[[gnu::always_inline]] inline uint64_t readReg(const X86Context& cpu, unsigned reg, unsigned size, bool rex) {
     if (size == 1 && !rex && reg >= 4 && reg < 8) return (cpu.gpr[reg - 4] >> 8) & 0xFF;
     return cpu.gpr[reg] & maskOf(size);
 }
 
-void writeReg(X86Context& cpu, unsigned reg, unsigned size, bool rex, uint64_t v) {
+[[gnu::always_inline]] inline void writeReg(X86Context& cpu, unsigned reg, unsigned size, bool rex, uint64_t v) {
     if (size == 1 && !rex && reg >= 4 && reg < 8) {
         uint64_t& r = cpu.gpr[reg - 4];
         r = (r & ~uint64_t{0xFF00}) | ((v & 0xFF) << 8);
@@ -133,6 +136,18 @@ void writeReg(X86Context& cpu, unsigned reg, unsigned size, bool rex, uint64_t v
     }
 }
 
+[[gnu::always_inline]] inline uint64_t effectiveAddress(const X86Instruction& in, const X86Context& cpu) {
+    if (in.absolute) return static_cast<uint64_t>(in.imm);
+    uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(in.disp));
+    if (in.base == 16) {
+        a += cpu.rip + in.length;
+    } else if (in.base >= 0) {
+        a += cpu.gpr[in.base];
+    }
+    if (in.index >= 0) a += cpu.gpr[in.index] * in.scale;
+    return in.address32 ? a & 0xFFFFFFFFu : a;
+}
+
 struct Operand {
     const X86Instruction& in;
     X86Context& cpu;
@@ -140,7 +155,7 @@ struct Operand {
     bool window = false;
 
     Operand(const X86Instruction& i, X86Context& c) : in(i), cpu(c) {
-        if (in.hasMemory) address = x86Address(in, cpu);
+        if (in.hasMemory) address = effectiveAddress(in, cpu);
     }
     uint64_t load(unsigned size) {
         if (!in.hasMemory) return readReg(cpu, in.rm, size, in.rex);
@@ -260,19 +275,70 @@ X86Step shift(const X86Instruction& in, X86Context& cpu, Operand& dst) {
     return dst.window ? X86Step::Window : X86Step::Plain;
 }
 
+X86Step jccQuick(const X86Instruction& in, X86Context& cpu) {
+    Flags flags{cpu.flags, cpu.pending};
+    cpu.rip += in.length;
+    if (condition(in.aluOp, flags)) cpu.rip += static_cast<uint64_t>(in.imm);
+    return X86Step::Plain;
+}
+
+X86Step leaQuick(const X86Instruction& in, X86Context& cpu) {
+    writeReg(cpu, in.reg, in.size, in.rex, effectiveAddress(in, cpu));
+    cpu.rip += in.length;
+    return X86Step::Plain;
+}
+
+X86Step aluImmRegisterQuick(const X86Instruction& in, X86Context& cpu) {
+    Flags flags{cpu.flags, cpu.pending};
+    const uint64_t r = alu(in.aluOp, readReg(cpu, in.rm, in.size, in.rex), static_cast<uint64_t>(in.imm), in.size, flags);
+    if (in.aluOp != 7) writeReg(cpu, in.rm, in.size, in.rex, r);
+    cpu.rip += in.length;
+    return X86Step::Plain;
+}
+
+X86Step aluRegistersQuick(const X86Instruction& in, X86Context& cpu) {
+    Flags flags{cpu.flags, cpu.pending};
+    const unsigned to = in.toMemory ? in.rm : in.reg, from = in.toMemory ? in.reg : in.rm;
+    const uint64_t r = alu(in.aluOp, readReg(cpu, to, in.size, in.rex), readReg(cpu, from, in.size, in.rex), in.size, flags);
+    if (in.aluOp != 7) writeReg(cpu, to, in.size, in.rex, r);
+    cpu.rip += in.length;
+    return X86Step::Plain;
+}
+
+X86Step storeQuick(const X86Instruction& in, X86Context& cpu) {
+    const uint64_t v = readReg(cpu, in.reg, in.size, in.rex);
+    uint8_t b[8];
+    std::memcpy(b, &v, 8);
+    const bool window = cpu.write(effectiveAddress(in, cpu), b, in.size);
+    cpu.rip += in.length;
+    return window ? X86Step::Window : X86Step::Plain;
+}
+
+X86Step loadQuick(const X86Instruction& in, X86Context& cpu) {
+    uint8_t b[8] = {};
+    const bool window = cpu.read(effectiveAddress(in, cpu), b, in.size);
+    uint64_t v;
+    std::memcpy(&v, b, 8);
+    writeReg(cpu, in.reg, in.size, in.rex, v);
+    cpu.rip += in.length;
+    return window ? X86Step::Window : X86Step::Plain;
+}
+
 }  // namespace
 
-uint64_t x86Address(const X86Instruction& in, const X86Context& cpu) {
-    if (in.absolute) return static_cast<uint64_t>(in.imm);
-    uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(in.disp));
-    if (in.base == 16) {
-        a += cpu.rip + in.length;
-    } else if (in.base >= 0) {
-        a += cpu.gpr[in.base];
+X86Handler x86HandlerFor(const X86Instruction& in) {
+    if (in.otherSegment) return &executeX86;
+    switch (in.op) {
+        case X86Op::Jcc: return &jccQuick;
+        case X86Op::Lea: return &leaQuick;
+        case X86Op::AluImm: return in.hasMemory ? &executeX86 : &aluImmRegisterQuick;
+        case X86Op::Alu: return in.hasMemory ? &executeX86 : &aluRegistersQuick;
+        case X86Op::Mov: return !in.hasMemory ? &executeX86 : in.toMemory ? &storeQuick : &loadQuick;
+        default: return &executeX86;
     }
-    if (in.index >= 0) a += cpu.gpr[in.index] * in.scale;
-    return in.address32 ? a & 0xFFFFFFFFu : a;
 }
+
+uint64_t x86Address(const X86Instruction& in, const X86Context& cpu) { return effectiveAddress(in, cpu); }
 
 X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
     if (in.otherSegment && (in.hasMemory || in.op == X86Op::Movs || in.op == X86Op::Stos)) return X86Step::Unsupported;
@@ -281,6 +347,8 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
     // Registers and flags change only once every memory access of the
     // instruction has been made: an access that faults leaves the
     // instruction undone, to be run again natively.
+    // Flags change in place: when a store after them faults, the program's
+    // fault ends it, and the flags it had matter no more.
     Flags flags{cpu.flags, cpu.pending};
     switch (in.op) {
         case X86Op::Unknown:
@@ -365,8 +433,6 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         case X86Op::Jcc:
             cpu.rip += in.length;
             if (condition(in.aluOp, flags)) cpu.rip += static_cast<uint64_t>(in.imm);
-            cpu.flags = flags.base;
-            cpu.pending = flags.pending;
             return X86Step::Plain;
         case X86Op::Jmp:
             cpu.rip += in.length + static_cast<uint64_t>(in.imm);
@@ -378,8 +444,6 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
         case X86Op::VecStore:
             return vector(in, cpu);
     }
-    cpu.flags = flags.base;
-    cpu.pending = flags.pending;
     cpu.rip += in.length;
     return rm.window ? X86Step::Window : X86Step::Plain;
 }

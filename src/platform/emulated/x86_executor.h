@@ -50,6 +50,11 @@ enum class X86Step : uint8_t {
 
 X86Step executeX86(const X86Instruction& in, X86Context& cpu);
 
+// executeX86, or a quicker function that does the same for this one
+// instruction (the register moves, arithmetic and branches of loops).
+using X86Handler = X86Step (*)(const X86Instruction& in, X86Context& cpu);
+X86Handler x86HandlerFor(const X86Instruction& in);
+
 // Applies the pending flags to `flags`.
 void x86SettleFlags(X86Context& cpu);
 
