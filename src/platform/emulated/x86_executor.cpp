@@ -288,19 +288,48 @@ X86Step leaQuick(const X86Instruction& in, X86Context& cpu) {
     return X86Step::Plain;
 }
 
+template <unsigned kOp>
 X86Step aluImmRegisterQuick(const X86Instruction& in, X86Context& cpu) {
     Flags flags{cpu.flags, cpu.pending};
-    const uint64_t r = alu(in.aluOp, readReg(cpu, in.rm, in.size, in.rex), static_cast<uint64_t>(in.imm), in.size, flags);
-    if (in.aluOp != 7) writeReg(cpu, in.rm, in.size, in.rex, r);
+    const uint64_t r = alu(kOp, readReg(cpu, in.rm, in.size, in.rex), static_cast<uint64_t>(in.imm), in.size, flags);
+    if (kOp != 7) writeReg(cpu, in.rm, in.size, in.rex, r);
     cpu.rip += in.length;
     return X86Step::Plain;
 }
 
+template <unsigned kOp>
 X86Step aluRegistersQuick(const X86Instruction& in, X86Context& cpu) {
     Flags flags{cpu.flags, cpu.pending};
     const unsigned to = in.toMemory ? in.rm : in.reg, from = in.toMemory ? in.reg : in.rm;
-    const uint64_t r = alu(in.aluOp, readReg(cpu, to, in.size, in.rex), readReg(cpu, from, in.size, in.rex), in.size, flags);
-    if (in.aluOp != 7) writeReg(cpu, to, in.size, in.rex, r);
+    const uint64_t r = alu(kOp, readReg(cpu, to, in.size, in.rex), readReg(cpu, from, in.size, in.rex), in.size, flags);
+    if (kOp != 7) writeReg(cpu, to, in.size, in.rex, r);
+    cpu.rip += in.length;
+    return X86Step::Plain;
+}
+
+X86Handler aluImmHandler(unsigned op) {
+    static constexpr X86Handler kTable[8] = {&aluImmRegisterQuick<0>, &aluImmRegisterQuick<1>, &aluImmRegisterQuick<2>,
+                                             &aluImmRegisterQuick<3>, &aluImmRegisterQuick<4>, &aluImmRegisterQuick<5>,
+                                             &aluImmRegisterQuick<6>, &aluImmRegisterQuick<7>};
+    return kTable[op & 7];
+}
+
+X86Handler aluRegistersHandler(unsigned op) {
+    static constexpr X86Handler kTable[8] = {&aluRegistersQuick<0>, &aluRegistersQuick<1>, &aluRegistersQuick<2>,
+                                             &aluRegistersQuick<3>, &aluRegistersQuick<4>, &aluRegistersQuick<5>,
+                                             &aluRegistersQuick<6>, &aluRegistersQuick<7>};
+    return kTable[op & 7];
+}
+
+X86Step movRegistersQuick(const X86Instruction& in, X86Context& cpu) {
+    const unsigned to = in.toMemory ? in.rm : in.reg, from = in.toMemory ? in.reg : in.rm;
+    writeReg(cpu, to, in.size, in.rex, readReg(cpu, from, in.size, in.rex));
+    cpu.rip += in.length;
+    return X86Step::Plain;
+}
+
+X86Step movImmRegisterQuick(const X86Instruction& in, X86Context& cpu) {
+    writeReg(cpu, in.rm, in.size, in.rex, static_cast<uint64_t>(in.imm));
     cpu.rip += in.length;
     return X86Step::Plain;
 }
@@ -331,9 +360,10 @@ X86Handler x86HandlerFor(const X86Instruction& in) {
     switch (in.op) {
         case X86Op::Jcc: return &jccQuick;
         case X86Op::Lea: return &leaQuick;
-        case X86Op::AluImm: return in.hasMemory ? &executeX86 : &aluImmRegisterQuick;
-        case X86Op::Alu: return in.hasMemory ? &executeX86 : &aluRegistersQuick;
-        case X86Op::Mov: return !in.hasMemory ? &executeX86 : in.toMemory ? &storeQuick : &loadQuick;
+        case X86Op::AluImm: return in.hasMemory ? &executeX86 : aluImmHandler(in.aluOp);
+        case X86Op::Alu: return in.hasMemory ? &executeX86 : aluRegistersHandler(in.aluOp);
+        case X86Op::Mov: return !in.hasMemory ? &movRegistersQuick : in.toMemory ? &storeQuick : &loadQuick;
+        case X86Op::MovImm: return in.hasMemory ? &executeX86 : &movImmRegisterQuick;
         default: return &executeX86;
     }
 }
