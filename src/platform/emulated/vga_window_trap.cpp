@@ -155,8 +155,8 @@ public:
 
     // The span that holds all of [address, address + n), or null.
     const VgaWindowTrap::Span* within(uint64_t address, unsigned n) const {
-        const VgaWindowTrap::Span* s = trap_.spans();
-        for (unsigned i = 0, c = trap_.spanCount(); i < c; ++i) {
+        const VgaWindowTrap::Span* s = spans_;
+        for (unsigned i = 0; i < spanCount_; ++i) {
             if (address - s[i].host < s[i].size && address + n - s[i].host <= s[i].size) return &s[i];
         }
         return nullptr;
@@ -189,6 +189,8 @@ private:
     }
 
     VgaWindowTrap& trap_;
+    const VgaWindowTrap::Span* spans_ = trap_.spans();
+    unsigned spanCount_ = trap_.spanCount();
     ucontext_t& uc_;
     int order_[16];
     uint8_t* fp_;
@@ -203,11 +205,12 @@ struct DecodeCache {
         uint64_t bytes = 0;
         X86Instruction in;
         X86Handler run = nullptr;
+        Entry* after = nullptr;  // the instruction that ran after this one last time
     };
     static constexpr unsigned kEntries = 256;
     Entry entries[kEntries];
 
-    const Entry* find(uint64_t rip) {
+    Entry* find(uint64_t rip) {
         Entry& e = entries[(rip ^ (rip >> 8)) % kEntries];
         uint64_t bytes;
         std::memcpy(&bytes, reinterpret_cast<const void*>(rip), 8);
@@ -291,14 +294,23 @@ void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
         return;
     }
     g_probing = 1;
-    const DecodeCache::Entry* in = g_cache.find(cpu.rip);
+    DecodeCache::Entry* in = g_cache.find(cpu.rip);
     if (!in || executeX86(in->in, cpu) != X86Step::Window) {
         g_probing = 0;
         unknownInstruction(cpu, faultAddress);
     }
+    DecodeCache::Entry* last = in;
     for (unsigned plain = 0; plain < kPlainRun;) {
-        in = g_cache.find(cpu.rip);
-        if (!in) break;
+        // A loop's next instruction is the one that came next last time:
+        // no look-up. The code was checked when the entry was made.
+        DecodeCache::Entry* next = last->after;
+        if (!next || next->rip != cpu.rip) {
+            next = g_cache.find(cpu.rip);
+            if (!next) break;
+            last->after = next;
+        }
+        last = next;
+        in = next;
         const X86Step step = in->run(in->in, cpu);
         if (step == X86Step::Unsupported) break;
         plain = step == X86Step::Window ? 0 : plain + 1;
