@@ -24,6 +24,29 @@ using emulated::EmulatedPc;
 using emulated::VgaMemory;
 using emulated::VgaWindowTrap;
 
+TEST(VgaWindowTrap, ChainFourAndTextModesLeaveTheWindowPlainMemory) {
+    EmulatedPc pc(testing::quietConfig());
+    ASSERT_TRUE(pc.bios().setBiosMode(0x13, true));
+    EXPECT_FALSE(pc.windowTrap().armed());
+    const uint64_t before = VgaWindowTrap::faultsServed();
+    uint8_t* window = pc.memory().conventional.data() + 0xA0000;
+    window[6] = 0x66;
+    EXPECT_EQ(pc.vgaMemory().plane(2, 4), 0x66);
+    EXPECT_EQ(VgaWindowTrap::faultsServed(), before);
+    ASSERT_TRUE(pc.bios().setBiosMode(0x03, true));
+    EXPECT_FALSE(pc.windowTrap().armed());
+    ASSERT_TRUE(pc.bios().setBiosMode(0x12, true));
+    EXPECT_EQ(pc.windowTrap().armed(), VgaWindowTrap::available());
+    ASSERT_TRUE(pc.bios().setBiosMode(0x13, true));
+    EXPECT_FALSE(pc.windowTrap().armed());
+    const uint64_t again = VgaWindowTrap::faultsServed();
+    window[7] = 0x77;
+    EXPECT_EQ(pc.vgaMemory().plane(3, 4), 0x77);
+    EXPECT_EQ(VgaWindowTrap::faultsServed(), again);
+}
+
+#if defined(__x86_64__)
+// The instruction forms are x86-64 code; elsewhere the window is plain memory.
 void indexed(EmulatedPc& pc, uint16_t port, uint8_t index, uint8_t value) {
     pc.outPort(port, index);
     pc.outPort(static_cast<uint16_t>(port + 1), value);
@@ -310,27 +333,6 @@ TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
     EXPECT_EQ(far[11], 0x43);
 }
 
-TEST(VgaWindowTrap, ChainFourAndTextModesLeaveTheWindowPlainMemory) {
-    EmulatedPc pc(testing::quietConfig());
-    ASSERT_TRUE(pc.bios().setBiosMode(0x13, true));
-    EXPECT_FALSE(pc.windowTrap().armed());
-    const uint64_t before = VgaWindowTrap::faultsServed();
-    uint8_t* window = pc.memory().conventional.data() + 0xA0000;
-    window[6] = 0x66;
-    EXPECT_EQ(pc.vgaMemory().plane(2, 4), 0x66);
-    EXPECT_EQ(VgaWindowTrap::faultsServed(), before);
-    ASSERT_TRUE(pc.bios().setBiosMode(0x03, true));
-    EXPECT_FALSE(pc.windowTrap().armed());
-    ASSERT_TRUE(pc.bios().setBiosMode(0x12, true));
-    EXPECT_EQ(pc.windowTrap().armed(), VgaWindowTrap::available());
-    ASSERT_TRUE(pc.bios().setBiosMode(0x13, true));
-    EXPECT_FALSE(pc.windowTrap().armed());
-    const uint64_t again = VgaWindowTrap::faultsServed();
-    window[7] = 0x77;
-    EXPECT_EQ(pc.vgaMemory().plane(3, 4), 0x77);
-    EXPECT_EQ(VgaWindowTrap::faultsServed(), again);
-}
-
 TEST(VgaWindowTrapDeathTest, AnUnknownInstructionEndsTheProgramNamingItsAddressAndBytes) {
     if (!VgaWindowTrap::available()) GTEST_SKIP() << "this build keeps the window plain memory";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -369,6 +371,8 @@ TEST(VgaWindowTrapDeathTest, AFaultOutsideTheWindowStaysTheProgramsOwn) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
 }
+
+#endif
 
 }  // namespace
 }  // namespace quorvan

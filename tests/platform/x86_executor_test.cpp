@@ -12,6 +12,7 @@
 #include "platform/emulated/x86_decoder.h"
 #include "platform/emulated/x86_executor.h"
 
+#if defined(__x86_64__)
 namespace quorvan {
 namespace {
 
@@ -178,3 +179,4 @@ TEST(X86Decoder, VectorAndStringFormsDecodeWithTheirSizes) {
 
 }  // namespace
 }  // namespace quorvan
+#endif
