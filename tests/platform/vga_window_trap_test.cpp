@@ -322,8 +322,11 @@ TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
     indexed(pc, 0x3C4, 0x02, 0x0F);
     auto* far = reinterpret_cast<volatile uint8_t*>(uintptr_t{0xA0000000});  // MK_FP(0xA000, 0)
     auto* flat = reinterpret_cast<volatile uint8_t*>(uintptr_t{0xA0000});     // zero-based
-    if (mprotect(const_cast<uint8_t*>(far), 4096, PROT_NONE) != 0) GTEST_SKIP() << "no display segment views here";
-    // The view was protected already: mprotect leaves it as it was.
+    emulated::MemoryViews::HostSpan spans[4];
+    const size_t n = pc.memory().views().hostSpans(0xA0000, 0x10000, spans, 4);
+    bool viewsMapped = false;
+    for (size_t i = 0; i < n; ++i) viewsMapped |= spans[i].host == const_cast<uint8_t*>(far);
+    if (!viewsMapped) GTEST_SKIP() << "the process keeps no display segment views here";
     far[10] = 0x21;
     flat[11] = 0x43;
     for (unsigned p = 0; p < 4; ++p) {
@@ -332,6 +335,16 @@ TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
     }
     EXPECT_EQ(far[11], 0x43);
 }
+
+// How a fault that is not the window's ends the process: by the signal, or
+// through AddressSanitizer's handler, installed before ours.
+#if defined(__SANITIZE_ADDRESS__)
+const auto kEndedByTheFault = ::testing::ExitedWithCode(1);
+constexpr const char* kFaultReport = "SEGV on unknown address";
+#else
+const auto kEndedByTheFault = ::testing::KilledBySignal(SIGSEGV);
+constexpr const char* kFaultReport = "";
+#endif
 
 TEST(VgaWindowTrapDeathTest, AnUnknownInstructionEndsTheProgramNamingItsAddressAndBytes) {
     if (!VgaWindowTrap::available()) GTEST_SKIP() << "this build keeps the window plain memory";
@@ -357,7 +370,7 @@ TEST(VgaWindowTrapDeathTest, AFaultOnAnotherThreadIsThatThreads) {
             std::thread other([w] { *reinterpret_cast<volatile uint8_t*>(w) = 1; });
             other.join();
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        kEndedByTheFault, kFaultReport);
 }
 
 TEST(VgaWindowTrapDeathTest, AFaultOutsideTheWindowStaysTheProgramsOwn) {
@@ -369,7 +382,7 @@ TEST(VgaWindowTrapDeathTest, AFaultOutsideTheWindowStaysTheProgramsOwn) {
             unchained(pc);
             *reinterpret_cast<volatile uint8_t*>(uintptr_t{16}) = 1;
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        kEndedByTheFault, kFaultReport);
 }
 
 #endif

@@ -159,6 +159,7 @@ TEST(X86Decoder, VectorAndStringFormsDecodeWithTheirSizes) {
         {{0x62, 0xE1, 0xFE, 0x28, 0x7F, 0x47, 0x01}, X86Op::VecStore, 32},        // vmovdqu64 %ymm16,0x20(%rdi)
         {{0x62, 0xF1, 0x7F, 0x48, 0x7F, 0x07}, X86Op::VecStore, 64},              // vmovdqu8 %zmm0,(%rdi)
         {{0xF3, 0x48, 0xAB}, X86Op::Stos, 8},                                     // rep stosq
+        {{0x0F, 0x95, 0x07}, X86Op::Setcc, 1},                                    // setne (%rdi)
         {{0xF3, 0x66, 0xA5}, X86Op::Movs, 2},                                     // rep movsw
         {{0xA2, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, X86Op::Mov, 1},  // movabs %al,0xA0000
     };

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#if defined(__linux__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__) && \
+#if defined(__linux__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
     !defined(__SANITIZE_THREAD__)
 #define QUORVAN_WINDOW_TRAP 1
 #include <cpuid.h>
@@ -89,7 +89,10 @@ public:
         uc_.uc_mcontext.gregs[REG_EFL] = static_cast<greg_t>(flags);
     }
 
-    bool read(uint64_t address, uint8_t* out, unsigned n) override {
+    // The program's own accesses, which its instrumentation (if any) has
+    // checked already: not checked again here, where they may be the
+    // sanitizer's own shadow reads.
+    [[gnu::no_sanitize_address]] bool read(uint64_t address, uint8_t* out, unsigned n) override {
         if (const VgaWindowTrap::Span* s = within(address, n)) {
             const uint32_t offset = s->offset + static_cast<uint32_t>(address - s->host);
             for (unsigned i = 0; i < n; ++i) out[i] = trap_.memory().read(offset + i);
@@ -106,7 +109,7 @@ public:
         }
         return window;
     }
-    bool write(uint64_t address, const uint8_t* in, unsigned n) override {
+    [[gnu::no_sanitize_address]] bool write(uint64_t address, const uint8_t* in, unsigned n) override {
         if (const VgaWindowTrap::Span* s = within(address, n)) {
             const uint32_t offset = s->offset + static_cast<uint32_t>(address - s->host);
             for (unsigned i = 0; i < n; ++i) trap_.memory().write(offset + i, in[i]);

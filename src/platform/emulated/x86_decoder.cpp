@@ -140,6 +140,14 @@ bool twoByte(Reader& r, X86Instruction& in, uint8_t rex, uint8_t prefix, unsigne
         in.imm = r.immediate(4);
         return true;
     }
+    if (op >= 0x90 && op <= 0x9F) {
+        in.op = X86Op::Setcc;
+        in.aluOp = op & 0x0F;
+        in.size = 1;
+        in.toMemory = true;
+        modrm(r, in, R, X, B);
+        return true;
+    }
     if (op >= 0x40 && op <= 0x4F) {
         in.op = X86Op::Cmov;
         in.aluOp = op & 0x0F;

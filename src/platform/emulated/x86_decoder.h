@@ -26,6 +26,7 @@ enum class X86Op : uint8_t {
     Shift,      // aluOp 4 shl, 5 shr, 7 sar; count in imm, or CL when countInCl
     Lea,
     Cmov,       // cond in aluOp
+    Setcc,      // r/m8 <- cond in aluOp
     Jcc,        // cond in aluOp, target rip + length + imm
     Jmp,
     Movs,       // string move, `size` bytes per element

@@ -460,6 +460,9 @@ X86Step executeX86(const X86Instruction& in, X86Context& cpu) {
             }
             break;
         }
+        case X86Op::Setcc:
+            rm.store(1, condition(in.aluOp, flags) ? 1 : 0);
+            break;
         case X86Op::Jcc:
             cpu.rip += in.length;
             if (condition(in.aluOp, flags)) cpu.rip += static_cast<uint64_t>(in.imm);
