@@ -17,6 +17,12 @@
 #include <cstring>
 #include <new>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 #include "platform/emulated/x86_executor.h"
 #endif
 
@@ -369,11 +375,17 @@ void installHandler() {
 
 }  // namespace
 
-bool VgaWindowTrap::available() { return true; }
+// Valgrind's own signal frames do not carry the registers as the kernel
+// lays them out: there the window stays plain memory.
+bool VgaWindowTrap::available() {
+    static const bool usable = !RUNNING_ON_VALGRIND;
+    return usable;
+}
 uint64_t VgaWindowTrap::faultsServed() { return g_faultsServed; }
 
 VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
     : views_(views), memory_(memory), serial_(++g_serials) {
+    if (!available()) return;
     installHandler();
     for (auto& slot : g_traps) {
         VgaWindowTrap* empty = nullptr;
@@ -384,6 +396,7 @@ VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
 }
 
 VgaWindowTrap::~VgaWindowTrap() {
+    if (!available()) return;
     memory_.setAddressingListener(nullptr, nullptr);
     unprotect();
     for (auto& slot : g_traps) {

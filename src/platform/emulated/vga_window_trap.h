@@ -7,9 +7,10 @@
 // a frame costs one fault, not one per byte; then the program resumes
 // natively. In chain-4, text and VBE modes the pages stay plain memory.
 //
-// Linux on x86-64 only; elsewhere (the web build, arm64, i386, and under
-// ThreadSanitizer, which defers signals) available() is false and the window is plain memory, with qv_machine_vga_read/write as
-// the way to the planes.
+// Linux on x86-64 only; elsewhere (the web build, arm64, i386, under
+// ThreadSanitizer, which defers signals, and under valgrind, whose signal
+// frames differ) available() is false and the window is plain memory, with
+// qv_machine_vga_read/write as the way to the planes.
 //
 // The fault handler touches only the VGA logic and the faulting thread's
 // registers: no allocation, no locks. The window belongs to the thread that
