@@ -315,6 +315,28 @@ TEST(VgaWindowTrap, AModeXFrameThroughAPointerIsTheFrameThroughCallsAndCostsAFew
     expectSamePlanes(pointer, calls, "mode X frame");
 }
 
+TEST(VgaWindowTrap, TwoMachinesOnTwoThreadsDrawThroughTheirOwnWindowsAtOnce) {
+    if (!VgaWindowTrap::available()) GTEST_SKIP() << "this build keeps the window plain memory";
+    auto draw = [](EmulatedPc& pc, uint8_t seed) {
+        unchained(pc);
+        indexed(pc, 0x3C4, 0x02, 0x0F);
+        volatile uint8_t* w = pc.memory().conventional.data() + 0xA0000;
+        for (unsigned round = 0; round < 20; ++round)
+            for (uint32_t i = 0; i < 4096; ++i) w[i] = static_cast<uint8_t>(i + seed + round);
+    };
+    EmulatedPc first(testing::quietConfig());
+    bool secondRight = false;
+    std::thread other([&] {
+        EmulatedPc second(testing::quietConfig());
+        draw(second, 0x40);
+        secondRight = second.vgaMemory().plane(2, 100) == static_cast<uint8_t>(100 + 0x40 + 19);
+    });
+    draw(first, 0x10);
+    other.join();
+    EXPECT_TRUE(secondRight);
+    for (unsigned p = 0; p < 4; ++p) EXPECT_EQ(first.vgaMemory().plane(p, 100), static_cast<uint8_t>(100 + 0x10 + 19));
+}
+
 TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
     if (!VgaWindowTrap::available()) GTEST_SKIP() << "this build keeps the window plain memory";
     EmulatedPc pc(testing::quietConfig());

@@ -57,7 +57,10 @@ struct XsaveLayout {
 // nested fault returns here.
 sigjmp_buf g_probe;
 volatile sig_atomic_t g_probing = 0;
-volatile sig_atomic_t g_depth = 0;
+// The thread inside the handler, or 0. The decode cache, the registers and
+// the jump back are the handler's: a machine's fault on another thread
+// waits for them (the handler never waits for anything else).
+std::atomic<long> g_handling{0};
 
 long threadId() { return syscall(SYS_gettid); }
 
@@ -330,13 +333,20 @@ void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
 
 void onFault(int sig, siginfo_t* info, void* context) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (g_probing && g_depth > 0) siglongjmp(g_probe, 1);
-    VgaWindowTrap* trap = info->si_code == SEGV_ACCERR ? trapAt(address, threadId()) : nullptr;
-    if (!trap || g_depth > 0) return passOn(sig, info, context);
-    g_depth = g_depth + 1;
+    const long thread = threadId();
+    if (g_handling.load(std::memory_order_acquire) == thread) {
+        // A fault inside the handler: a plain access of the program's, or
+        // the handler's own, which is never emulated.
+        if (g_probing) siglongjmp(g_probe, 1);
+        return passOn(sig, info, context);
+    }
+    VgaWindowTrap* trap = info->si_code == SEGV_ACCERR ? trapAt(address, thread) : nullptr;
+    if (!trap) return passOn(sig, info, context);
+    long idle = 0;
+    while (!g_handling.compare_exchange_weak(idle, thread, std::memory_order_acquire)) idle = 0;
     g_faultsServed = g_faultsServed + 1;
     emulate(*trap, *static_cast<ucontext_t*>(context), address);
-    g_depth = g_depth - 1;
+    g_handling.store(0, std::memory_order_release);
 }
 
 // Around fork: the child's copy of memory is made from unprotected pages
