@@ -262,6 +262,9 @@ const Form kForms[] = {
      CALLS { (void)r; for (uint32_t i = 0; i < 45; ++i) v.write(3001 + i, 0x99); }},
     {"library_memset_large", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; testing::libraryFill(w + 4000, 0x42, 19200); },
      CALLS { (void)r; for (uint32_t i = 0; i < 19200; ++i) v.write(4000 + i, 0x42); }},
+    {"library_memcpy_out", 0x40, 0x00, 0x0F, nullptr,
+     POINTER { uint8_t to[64]; testing::libraryCopy(to, w + 777, 59); std::memcpy(&r[0], to, 59); },
+     CALLS { for (uint32_t i = 0; i < 59; ++i) reinterpret_cast<uint8_t*>(&r[0])[i] = v.read(777 + i); }},
     {"library_memcpy_in", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; testing::libraryCopy(w + 30003, kSource, 61); },
      CALLS { (void)r; for (uint32_t i = 0; i < 61; ++i) v.write(30003 + i, kSource[i]); }},
 };

@@ -122,6 +122,7 @@ bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
         poll();
     }
     if (!vectors_.hasRealMode(vector)) return false;
+    VgaWindowTrap::PlainWhileServing plain(windowTrap_);
     vectors_.realMode(vector, regs);
     return true;
 }
@@ -145,6 +146,7 @@ DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.a
 
 bool EmulatedPc::dpmiSimulateRealModeInterrupt(uint8_t vector, uint8_t /*flags*/, uint16_t /*stackWords*/,
                                                RealModeCallRegs& regs) {
+    VgaWindowTrap::PlainWhileServing plain(windowTrap_);
     return dpmi_.simulateRealModeInterrupt(vector, regs);
 }
 

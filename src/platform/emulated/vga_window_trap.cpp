@@ -440,8 +440,17 @@ void VgaWindowTrap::unprotect() {
     start_ = length_ = 0;
 }
 
+void VgaWindowTrap::beginPlain() {
+    if (plainDepth_++ == 0) unprotect();
+}
+
+void VgaWindowTrap::endPlain() {
+    if (--plainDepth_ == 0) update(false);
+}
+
 void VgaWindowTrap::update(bool moving) {
     if (moving) return unprotect();
+    if (plainDepth_) return;  // endPlain() protects what the addressing gives then
     uint32_t start, length;
     memory_.trappedRange(start, length);
     if (spanCount_ && start == start_ && length == length_) return;
@@ -462,6 +471,8 @@ VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
 VgaWindowTrap::~VgaWindowTrap() = default;
 
 void VgaWindowTrap::update(bool) {}
+void VgaWindowTrap::beginPlain() {}
+void VgaWindowTrap::endPlain() {}
 void VgaWindowTrap::protect(uint32_t, uint32_t) {}
 void VgaWindowTrap::unprotect() {}
 

@@ -46,6 +46,21 @@ public:
     // Follows the window's addressing (VgaMemory's listener).
     void update(bool moving);
 
+    // While the machine serves an interrupt, the window is plain memory:
+    // the firmware's own reads and writes of a program's buffers (string
+    // and block functions of the C library) are not the program's accesses
+    // to emulate. Nests.
+    class PlainWhileServing {
+    public:
+        explicit PlainWhileServing(VgaWindowTrap& trap) : trap_(trap) { trap_.beginPlain(); }
+        ~PlainWhileServing() { trap_.endPlain(); }
+        PlainWhileServing(const PlainWhileServing&) = delete;
+        PlainWhileServing& operator=(const PlainWhileServing&) = delete;
+
+    private:
+        VgaWindowTrap& trap_;
+    };
+
     // What the fault handler needs of one trapped window.
     static constexpr unsigned kMaxSpans = 4;
     struct Span {
@@ -63,6 +78,8 @@ public:
 private:
     void protect(uint32_t start, uint32_t length);
     void unprotect();
+    void beginPlain();
+    void endPlain();
 
     const MemoryViews& views_;
     VgaMemory& memory_;
@@ -70,6 +87,7 @@ private:
     volatile unsigned spanCount_ = 0;
     uint32_t start_ = 0, length_ = 0;
     long owner_ = 0;
+    unsigned plainDepth_ = 0;
     uint64_t serial_;
 };
 
