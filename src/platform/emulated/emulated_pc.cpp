@@ -19,7 +19,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
       vga_(memory_.video, memory_.conventional.data()),
-      windowTrap_(memory_.views(), vga_.memory),
+      windowTrap_(memory_.views(), vga_),
       bios_(memory_, dac_, crtc_, attribute_, vga_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),

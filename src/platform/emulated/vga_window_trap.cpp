@@ -84,6 +84,17 @@ public:
         rip = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]);
         flags = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_EFL]);
         fp_ = reinterpret_cast<uint8_t*>(uc.uc_mcontext.fpregs);
+        // The registers cannot change while instructions are emulated (ports
+        // are reached through calls, which end the run): where they pass
+        // a written byte through as it is (write mode 0 without rotation,
+        // function, set/reset or bit mask, the planes in the window's own
+        // order), the byte goes straight to the enabled planes, as
+        // VgaMemory::write would put it there.
+        const VgaMemoryUnit& vga = trap.vga();
+        if (!vga.sequencer.chain4() && !vga.sequencer.oddEvenWrites() && vga.graphics.writeMode() == 0 &&
+            vga.graphics.rotateCount() == 0 && vga.graphics.logicalFunction() == 0 &&
+            (vga.graphics.enableSetReset() & 0x0F) == 0 && vga.graphics.bitMask() == 0xFF)
+            passThroughPlanes_ = vga.sequencer.mapMask() & 0x0F;
         uint32_t magic;
         std::memcpy(&magic, fp_ + 464, 4);
         if (magic == 0x46505853u) {  // FP_XSTATE_MAGIC1: an XSAVE image follows
@@ -121,6 +132,14 @@ public:
     [[gnu::no_sanitize_address]] bool write(uint64_t address, const uint8_t* in, unsigned n) override {
         if (const VgaWindowTrap::Span* s = within(address, n)) {
             const uint32_t offset = s->offset + static_cast<uint32_t>(address - s->host);
+            if (passThroughPlanes_) {
+                VgaMemory& memory = trap_.memory();
+                const uint32_t at = offset - trap_.windowStart();
+                for (unsigned i = 0; i < n; ++i)
+                    for (unsigned p = 0; p < 4; ++p)
+                        if ((passThroughPlanes_ >> p) & 1) memory.setPlane(p, at + i, in[i]);
+                return true;
+            }
             for (unsigned i = 0; i < n; ++i) trap_.memory().write(offset + i, in[i]);
             return true;
         }
@@ -208,6 +227,7 @@ private:
     uint8_t* fp_;
     uint64_t features_ = 0;
     bool xsave_ = false;
+    uint8_t passThroughPlanes_ = 0;  // 0: every byte through VgaMemory::write
 };
 
 // Decoded instructions by address, so that a loop decodes once.
@@ -393,8 +413,8 @@ bool VgaWindowTrap::available() {
 }
 uint64_t VgaWindowTrap::faultsServed() { return g_faultsServed; }
 
-VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
-    : views_(views), memory_(memory), serial_(++g_serials) {
+VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemoryUnit& vga)
+    : views_(views), vga_(vga), memory_(vga.memory), serial_(++g_serials) {
     if (!available()) return;
     installHandler();
     for (auto& slot : g_traps) {
@@ -463,8 +483,8 @@ void VgaWindowTrap::update(bool moving) {
 bool VgaWindowTrap::available() { return false; }
 uint64_t VgaWindowTrap::faultsServed() { return g_faultsServed; }
 
-VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemory& memory)
-    : views_(views), memory_(memory), serial_(++g_serials) {
+VgaWindowTrap::VgaWindowTrap(const MemoryViews& views, VgaMemoryUnit& vga)
+    : views_(views), vga_(vga), memory_(vga.memory), serial_(++g_serials) {
     (void)&addressingChanged;
 }
 

@@ -24,12 +24,13 @@
 
 #include "platform/emulated/memory_views.h"
 #include "platform/emulated/vga_memory.h"
+#include "platform/emulated/vga_memory_unit.h"
 
 namespace quorvan::emulated {
 
 class VgaWindowTrap {
 public:
-    VgaWindowTrap(const MemoryViews& views, VgaMemory& memory);
+    VgaWindowTrap(const MemoryViews& views, VgaMemoryUnit& vga);
     ~VgaWindowTrap();
     VgaWindowTrap(const VgaWindowTrap&) = delete;
     VgaWindowTrap& operator=(const VgaWindowTrap&) = delete;
@@ -70,6 +71,9 @@ public:
     };
 
     VgaMemory& memory() { return memory_; }
+    const VgaMemoryUnit& vga() const { return vga_; }
+    // Where the trapped part of the window starts, from A0000h.
+    uint32_t windowStart() const { return start_; }
     const Span* spans() const { return spans_; }
     unsigned spanCount() const { return spanCount_; }
     long owner() const { return owner_; }
@@ -82,6 +86,7 @@ private:
     void endPlain();
 
     const MemoryViews& views_;
+    VgaMemoryUnit& vga_;
     VgaMemory& memory_;
     Span spans_[kMaxSpans] = {};
     volatile unsigned spanCount_ = 0;
