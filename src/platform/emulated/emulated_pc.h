@@ -23,6 +23,7 @@
 #include "platform/emulated/machine_observer.h"
 #include "platform/emulated/mouse_driver.h"
 #include "platform/emulated/physical_memory.h"
+#include "platform/emulated/real_mode_callbacks.h"
 #include "platform/emulated/retrace_clock.h"
 #include "platform/emulated/run_time_heap.h"
 #include "platform/emulated/text_console.h"
@@ -77,6 +78,7 @@ public:
     KeyboardController& keyboardController() { return keyboardController_; }
     InterruptController& interruptController() { return pic_; }
     HardwareInterrupts& interrupts() { return interrupts_; }
+    RealModeCallbacks& callbacks() { return callbacks_; }
 
     // The ports and interrupt vectors the devices registered
     // (machine_wiring.cpp lists them).
@@ -217,6 +219,7 @@ private:
     IntervalTimer timer_;
     KeyboardController keyboardController_;
     InterruptController pic_;
+    RealModeCallbacks callbacks_;
     HardwareInterrupts interrupts_;
     IoPorts ports_;
     InterruptVectors vectors_;
