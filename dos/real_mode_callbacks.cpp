@@ -112,10 +112,15 @@ uint16_t low(uint32_t value) { return static_cast<uint16_t>(value); }
 
 }  // namespace
 
+namespace {
+bool programSelector(uint16_t es) { return es != 0 && (es == _my_cs() || es == _my_ds()); }
+}  // namespace
+
+// 0Ch with the program's handler, and every 14h, whose old handler may be
+// one.
 bool programMouseHandler(const QV_REGS& r) {
     const uint16_t function = low(r.x.eax);
-    const bool program = r.x.es != 0 && (r.x.es == _my_cs() || r.x.es == _my_ds());
-    return (function == 0x000C || function == 0x0014) && program;
+    return (function == 0x000C && programSelector(r.x.es)) || function == 0x0014;
 }
 
 // ES:EDX the program's handler: the driver gets a callback's real-mode
@@ -124,12 +129,13 @@ void mouseHandlerCall(QV_REGS& r) {
     const uint16_t es = r.x.es;
     const uint32_t edx = r.x.edx;
     const auto handler = reinterpret_cast<ArgumentsHandler>(codeAddress(r.x.edx));
-    uint32_t address = 0;
-    if (low(r.x.ecx) != 0 || low(r.x.eax) == 0x0014) {
+    uint32_t address = uint32_t{r.x.es} << 16 | low(r.x.edx);  // a real-mode address as it is
+    if (programSelector(r.x.es)) {
+        address = 0;
         for (const Callback& slot : g_callbacks) {
             if (slot.generation == qv_machine_generation() && slot.withArguments == handler) address = slot.address;
         }
-        if (address == 0) {
+        if (address == 0 && r.x.edx != 0) {
             Callback prototype;
             prototype.withArguments = handler;
             if (const Callback* made = make(prototype)) address = made->address;
