@@ -96,16 +96,13 @@ void release(uint32_t address) {
 // library, linked into it, lie within 2 GB of each other, so the nearest
 // address with that low half is the one.
 uintptr_t codeAddress(uint32_t offset) {
-    if constexpr (sizeof(uintptr_t) == 4) {
-        return offset;
-    } else {
-        const auto anchor = reinterpret_cast<uintptr_t>(&codeAddress);
-        constexpr uintptr_t kHalf = uintptr_t{1} << 31, kWhole = uintptr_t{1} << 32;
-        uintptr_t address = (anchor & ~(kWhole - 1)) | offset;
-        if (address > anchor && address - anchor > kHalf) address -= kWhole;
-        if (address < anchor && anchor - address > kHalf) address += kWhole;
-        return address;
-    }
+    if (sizeof(uintptr_t) == 4) return offset;
+    const uint64_t anchor = reinterpret_cast<uintptr_t>(&codeAddress);
+    constexpr uint64_t kHalf = uint64_t{1} << 31, kWhole = uint64_t{1} << 32;
+    uint64_t address = (anchor & ~(kWhole - 1)) | offset;
+    if (address > anchor && address - anchor > kHalf) address -= kWhole;
+    if (address < anchor && anchor - address > kHalf) address += kWhole;
+    return static_cast<uintptr_t>(address);
 }
 
 uint16_t low(uint32_t value) { return static_cast<uint16_t>(value); }

@@ -32,6 +32,11 @@ typedef struct {
     unsigned short rm_segment;
 } _go32_dpmi_seginfo;
 
+/* The program's code and data selectors, as sys/segments.h's _my_cs() and
+ * _my_ds() give them. */
+unsigned short _go32_my_cs(void);
+unsigned short _go32_my_ds(void);
+
 int _go32_dpmi_get_protected_mode_interrupt_vector(int vector, _go32_dpmi_seginfo *info);
 int _go32_dpmi_set_protected_mode_interrupt_vector(int vector, _go32_dpmi_seginfo *info);
 int _go32_dpmi_allocate_iret_wrapper(_go32_dpmi_seginfo *info);
