@@ -46,7 +46,8 @@ void toStructure(const QV_REGS& from, __dpmi_regs& to) {
 }
 
 void run(QV_REGS* regs, void* context) {
-    const Callback& callback = *static_cast<const Callback*>(context);
+    // A copy: the handler may free its callback, or make another there.
+    const Callback callback = *static_cast<const Callback*>(context);
     if (callback.withArguments) {
         auto word = [](uint32_t value) { return static_cast<int>(value & 0xFFFF); };
         callback.withArguments(word(regs->x.eax), word(regs->x.ebx), word(regs->x.ecx), word(regs->x.edx),

@@ -27,7 +27,7 @@ std::string row(int r, int columns) {
 
 // `regs` through __dpmi_int, or through DPMI 0300h with the structure in a
 // conventional-memory block (ES:EDI its selector:0).
-using Issue = int (*)(int vector, __dpmi_regs* regs);
+using RealModeCall = int (*)(int vector, __dpmi_regs* regs);
 
 int through0300h(int vector, __dpmi_regs* regs) {
     int selector = 0;
@@ -48,7 +48,7 @@ int through0300h(int vector, __dpmi_regs* regs) {
 TEST_F(DosMachine, DosAndTheBiosThroughRealModeCalls) {
     struct Path {
         const char* name;
-        Issue issue;
+        RealModeCall call;
     };
     const Path paths[] = {{"__dpmi_int", &__dpmi_int}, {"DPMI 0300h", &through0300h}};
     for (const Path& path : paths) {
@@ -61,7 +61,7 @@ TEST_F(DosMachine, DosAndTheBiosThroughRealModeCalls) {
         r.h.ah = 0x09;
         r.x.ds = static_cast<unsigned short>(__tb >> 4);
         r.x.dx = static_cast<unsigned short>(__tb & 15);
-        ASSERT_EQ(path.issue(0x21, &r), 0);
+        ASSERT_EQ(path.call(0x21, &r), 0);
         EXPECT_EQ(r.h.al, '$');
         r = {};
         r.h.ah = 0x40;
@@ -69,38 +69,38 @@ TEST_F(DosMachine, DosAndTheBiosThroughRealModeCalls) {
         r.x.cx = 4;
         r.x.ds = static_cast<unsigned short>(__tb >> 4);
         r.x.dx = static_cast<unsigned short>((__tb & 15) + 5);
-        ASSERT_EQ(path.issue(0x21, &r), 0);
+        ASSERT_EQ(path.call(0x21, &r), 0);
         EXPECT_EQ(r.x.ax, 4);
         EXPECT_EQ(r.x.flags & 1, 0);
         EXPECT_EQ(row(0, 15), "real modemode  ");
         // 21h 30h: the version.
         r = {};
         r.h.ah = 0x30;
-        ASSERT_EQ(path.issue(0x21, &r), 0);
+        ASSERT_EQ(path.call(0x21, &r), 0);
         EXPECT_EQ(r.h.al, 5);
         // 16h 01h: no key waiting, ZF set.
         r = {};
         r.h.ah = 0x01;
-        ASSERT_EQ(path.issue(0x16, &r), 0);
+        ASSERT_EQ(path.call(0x16, &r), 0);
         EXPECT_NE(r.x.flags & 0x40, 0);
         qv_machine_push_key(0x1E61);
         r = {};
         r.h.ah = 0x00;
-        ASSERT_EQ(path.issue(0x16, &r), 0);
+        ASSERT_EQ(path.call(0x16, &r), 0);
         EXPECT_EQ(r.x.ax, 0x1E61);
         // 1Ah 01h, then 00h: the tick count set and read back.
         r = {};
         r.h.ah = 0x01;
         r.x.cx = 0x0001;
         r.x.dx = 0x2345;
-        ASSERT_EQ(path.issue(0x1A, &r), 0);
+        ASSERT_EQ(path.call(0x1A, &r), 0);
         r = {};
-        ASSERT_EQ(path.issue(0x1A, &r), 0);
+        ASSERT_EQ(path.call(0x1A, &r), 0);
         EXPECT_GE(uint32_t{r.x.cx} << 16 | r.x.dx, 0x12345u);
         EXPECT_LT(uint32_t{r.x.cx} << 16 | r.x.dx, 0x12345u + 20);
         // 33h 00h: the driver is there.
         r = {};
-        ASSERT_EQ(path.issue(0x33, &r), 0);
+        ASSERT_EQ(path.call(0x33, &r), 0);
         EXPECT_EQ(r.x.ax, 0xFFFF);
         EXPECT_EQ(r.x.bx, 3);
     }
