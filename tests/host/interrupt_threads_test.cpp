@@ -56,6 +56,8 @@ TEST(InterruptThreads, HandlersRunOnTheProgramsThreadOnlyAndNeverAlongsideIt) {
     config.echo_console = 0;
     ASSERT_EQ(qv_machine_restart(&config), 1);
     g_programThread = std::this_thread::get_id();
+    g_ticks = g_keys = g_mouseCalls = g_inHandler = 0;
+    g_overlap = g_foreignThread = false;
     qv_machine_outp(0x43, 0x36);  // 1 kHz
     qv_machine_outp(0x40, 0xA9);
     qv_machine_outp(0x40, 0x04);
