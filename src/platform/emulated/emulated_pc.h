@@ -110,6 +110,7 @@ public:
     void poll() {
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
         if (interrupts_.armed()) interrupts_.service();
+        else if (interrupts_.mouseArmed()) interrupts_.serviceMouse();
     }
     // A safe point that also brings the BIOS tick count up to date when no
     // handler of the program's is installed (waits, int 16h; int 1Ah does it

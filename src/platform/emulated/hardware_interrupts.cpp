@@ -72,6 +72,13 @@ void HardwareInterrupts::service() {
     inService_ = false;
 }
 
+void HardwareInterrupts::serviceMouse() {
+    if (inService_) return;
+    inService_ = true;
+    deliverMouseEvents();
+    inService_ = false;
+}
+
 void HardwareInterrupts::setKeyScript(std::vector<ScriptedKey> script) {
     script_ = std::move(script);
     nextScripted_ = 0;

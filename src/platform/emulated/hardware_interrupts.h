@@ -58,15 +58,20 @@ public:
     // BIOS's.
     Handler vector(uint8_t vector) const { return vectors_[vector]; }
     void setVector(uint8_t vector, Handler handler);
-    // Whether the program has a handler of its own on 08h, 09h or 1Ch, a
-    // mouse event handler or a key script to play.
-    bool armed() const { return armed_ || mouse_.hasEventHandler() || nextScripted_ < script_.size(); }
+    // Whether the program has a handler of its own on 08h, 09h or 1Ch, or a
+    // key script is left to play: every safe point then looks at the clock.
+    bool armed() const { return armed_ || nextScripted_ < script_.size(); }
+    // Whether the mouse driver has an event handler to call: safe points
+    // then look at its calls, without the clock.
+    bool mouseArmed() const { return mouse_.hasEventHandler(); }
 
     // Keys to play at the program's ticks, in the order given.
     void setKeyScript(std::vector<ScriptedKey> script);
 
     // A safe point: runs the interrupts that have come due.
     void service();
+    // A safe point for the mouse event handler only.
+    void serviceMouse();
     // A host key: straight into the BIOS when it owns interrupt 9 (and
     // nothing waits before it), else queued for the next safe point.
     void keyEvent(const KeyEvent& event);
