@@ -28,7 +28,8 @@ struct MachineConfig {
 };
 
 // QUORVAN_KEYS: entries TICK:CODE+ (pressed) or TICK:CODE- (released),
-// separated by spaces or commas, ticks in decimal and not decreasing, codes
+// separated by spaces or commas, ticks in decimal from 1 (0 plays with 1)
+// and not decreasing, codes
 // in hexadecimal (1 to 17F): "10:4D+ 40:4D- 41:01+" holds Right from the
 // program's tenth tick to its fortieth, then presses Esc. Nothing on failure.
 std::optional<std::vector<ScriptedKey>> parseKeyScript(const char* text);
