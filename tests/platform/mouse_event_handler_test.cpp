@@ -4,6 +4,7 @@
 // registers; mask 0 and reset remove it; 14h swaps handlers.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/emulated/emulated_pc.h"
@@ -169,6 +170,61 @@ TEST_F(EventHandler, AnAddressThatIsNoCallbackIsNeverCalled) {
     event({6, 6, 0});
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(pc.callbacks().free(handler));
+}
+
+// Random calls of 00h, 0Ch and 14h (good and bad addresses, any mask),
+// random host events and safe points: every call goes to the handler
+// installed, names only conditions of its mask, and no more calls come than
+// events.
+TEST_F(EventHandler, RandomSequencesKeepToTheMaskAndTheHandler) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    struct Seen {
+        int slot;
+        uint16_t ax;
+    };
+    std::vector<Seen> seen;
+    uint32_t addresses[3];
+    for (int i = 0; i < 3; ++i) {
+        addresses[i] = pc.callbacks().allocate([&seen, i](RealModeCallRegs& r) { seen.push_back({i, static_cast<uint16_t>(r.eax)}); });
+    }
+    int slot = -1;  // the handler installed: a callback, or -1 for none or another address
+    uint16_t mask = 0;
+    size_t events = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 10;
+        // A call of the driver is a safe point first: what waits goes to
+        // the handler installed before it.
+        const int before = slot;
+        const uint16_t beforeMask = mask;
+        if (what == 0) {
+            const unsigned choice = random() % 5;  // three callbacks, a stray address, none
+            const uint32_t address = choice < 3 ? addresses[choice] : choice == 3 ? (random() & 0x7FFFFFFFu) : 0;  // below F800h
+            const auto newMask = static_cast<uint16_t>(random());
+            int33(pc, random() % 2 ? 0x000C : 0x0014, newMask, address);
+            slot = choice < 3 && (newMask & 0x7F) ? static_cast<int>(choice) : -1;
+            mask = static_cast<uint16_t>(newMask & 0x7F);
+        } else if (what == 1) {
+            int33(pc, 0x0000);
+            slot = -1;
+        } else if (what < 7) {
+            pc.mouseEvent({static_cast<int>(random() % 400) - 40, static_cast<int>(random() % 260) - 30,
+                           static_cast<uint8_t>(random() % 8)});
+            ++events;
+        } else {
+            pc.poll();
+        }
+        for (const Seen& s : seen) {
+            ASSERT_EQ(s.slot, what <= 1 ? before : slot) << "step " << step;
+            ASSERT_NE(s.ax, 0) << "step " << step;
+            ASSERT_EQ(s.ax & ~(what <= 1 ? beforeMask : mask), 0) << "step " << step;
+        }
+        ASSERT_LE(seen.size(), events);
+        events -= seen.size();
+        seen.clear();
+        if (what <= 1) events = 0;  // what waited went with the old handler
+    }
 }
 
 TEST(RealModeCallbacks, ThirtyTwoAddressesAtOneParagraphEach) {
