@@ -2,7 +2,9 @@
 // (putImageData of whole frames), and the page's keys and mouse moves go to
 // the machine's one input path. In the browser build this is the window:
 // QUORVAN_DISPLAY=window and qv_machine_open_window() open it. The page's
-// side is web/quorvan-page.js (Module.qvPage).
+// side is web/quorvan-page.js (Module.qvPage). The page's "Record GIF"
+// starts and stops a recording of what the canvas shows, by the recorder of
+// QUORVAN_RECORD; the page downloads each one complete.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -11,6 +13,8 @@
 
 #include "platform/emulated/browser_turn.h"
 #include "present/canvas_pixels.h"
+#include "present/gif_recorder.h"
+#include "present/recording_settings.h"
 #include "present/window.h"
 
 namespace {
@@ -41,8 +45,14 @@ EM_JS(int, qv_canvas_picture_saved, (const char* path, double retrace), {
     return Module.qvPage.pictureSaved(UTF8ToString(path), retrace) | 0;
 });
 
-// Up to `capacity` events of four words each: kind (0 key, 1 mouse), then
-// scan code and pressed, or x, y and buttons.
+// A recording the page asked for is complete at `path` (or could not be
+// made: `ok` 0).
+EM_JS(void, qv_canvas_recorded, (const char* path, int ok), {
+    Module.qvPage.recorded(UTF8ToString(path), !!ok);
+});
+
+// Up to `capacity` events of four words each: kind (0 key, 1 mouse, 2 start
+// or stop a recording), then scan code and pressed, or x, y and buttons.
 EM_JS(int, qv_canvas_take_input, (int32_t* events, int capacity), {
     return Module.qvPage.takeInput(HEAP32.subarray(events >> 2, (events >> 2) + capacity * 4), capacity);
 });
@@ -77,9 +87,25 @@ class CanvasPresenter final : public Presenter {
 public:
     explicit CanvasPresenter(bool realTime) : realTime_(realTime) {}
 
-    void frame(const emulated::Snapshot& snapshot) override { show(snapshot); }
+    void frame(const emulated::Snapshot& snapshot) override {
+        show(snapshot);
+        if (recordingWanted_ && !recording_) startRecording();
+        if (!recording_) return;
+        if (recordingWanted_) {
+            recording_->frame(snapshot);
+        } else {
+            stopRecording(snapshot);
+        }
+    }
 
-    void finish(const emulated::Snapshot& last) override { show(last); }
+    void modeEnding(const emulated::Snapshot& last) override {
+        if (recording_) recording_->modeEnding(last);
+    }
+
+    void finish(const emulated::Snapshot& last) override {
+        show(last);
+        stopRecording(last);
+    }
 
     void pictureSaved(const emulated::Snapshot& shown, const char* path) override {
         show(shown);
@@ -98,6 +124,8 @@ public:
                 const int32_t* e = events + i * 4;
                 if (e[0] == 0) {
                     sink.keyEvent({static_cast<uint16_t>(e[1]), e[2] != 0});
+                } else if (e[0] == 2) {
+                    toggleRecording();
                 } else {
                     sink.mouseEvent({e[1], e[2], static_cast<uint8_t>(e[3] & 7)});
                 }
@@ -110,6 +138,35 @@ public:
 
 private:
     static constexpr int kBatch = 32;
+
+    // A recording starts and ends with the next retrace's picture (the text
+    // screens before the first graphics mode and after the last are left
+    // out, as natively).
+    void toggleRecording() { recordingWanted_ = !recordingWanted_; }
+
+    void startRecording() {
+        char path[32];
+        std::snprintf(path, sizeof path, "/recording-%u.gif", ++recordings_);
+        std::string error;
+        recording_ = openRecording(path, recordingSettingsFromEnvironment(stderr), error);
+        if (recording_) {
+            recordingPath_ = path;
+        } else {
+            std::fprintf(stderr, "QUORVAN: cannot record to %s (%s).\n", path, error.c_str());
+            recordingWanted_ = false;
+            qv_canvas_recorded(path, 0);
+        }
+    }
+
+    void stopRecording(const emulated::Snapshot& last) {
+        if (!recording_) return;
+        recording_->finish(last);
+        recording_.reset();
+        recordingWanted_ = false;
+        FILE* made = std::fopen(recordingPath_.c_str(), "rb");
+        if (made) std::fclose(made);
+        qv_canvas_recorded(recordingPath_.c_str(), made != nullptr);
+    }
 
     void show(const emulated::Snapshot& s) {
         if (s.width == 0 || s.height == 0) return;
@@ -133,6 +190,10 @@ private:
     }
 
     bool realTime_;
+    bool recordingWanted_ = false;
+    std::unique_ptr<Presenter> recording_;
+    std::string recordingPath_;
+    unsigned recordings_ = 0;
     std::vector<uint32_t> rgba_;
     emulated::Snapshot shown_;
     bool shownAny_ = false;

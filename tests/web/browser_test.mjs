@@ -24,6 +24,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createRequire } from "node:module";
 
+import { gifDifference } from "./gif_blocks.mjs";
 import { readPng, writePng } from "./png_files.mjs";
 import { serve } from "./static_server.mjs";
 
@@ -564,6 +565,53 @@ async function savePng(page, label) {
   compareWith(`${label}: "Save PNG" holds the picture on the canvas`, shown, readPng(bytes), "downloaded");
 }
 
+// "Record GIF" on a page: started while the program waits on its text
+// screen, stopped by the program's end; the download must be the file
+// QUORVAN_RECORD writes natively for the same run, byte for byte. (The
+// waiting text screen is left out of both, and the page's clock, as fast as
+// the native headless one, stands on a retrace when the key comes: so even
+// the delays agree.)
+async function recordGif(browser, server) {
+  const nativeDir = runNative("recorded_run", join(options.native, "tests/web/recorded_run"), [], { QUORVAN_RECORD: "run.gif" });
+  const expected = readFileSync(join(nativeDir, "run.gif"));
+  const folder = resolve(join(options.out, "downloads", "record-gif"));
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  const { page, errors } = await openPage(browser, server, "recorded_run.html", { args: "key", fast: true });
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.waitForFunction(() => /waiting for a key/.test(document.getElementById("output").textContent), { timeout: 30000, polling: 50 });
+  await page.click("#record-gif");
+  const label = await page.$eval("#record-gif", (b) => b.textContent);
+  await page.focus("#monitor");
+  await page.keyboard.press("Space");
+  const stats = await waitForExit(page);
+  let files = [];
+  for (let waited = 0; waited < 5000 && !files.some((f) => f.endsWith(".gif")); waited += 50) {
+    await new Promise((done) => setTimeout(done, 50));
+    files = readdirSync(folder);
+  }
+  const file = files.find((f) => f.endsWith(".gif"));
+  check("record GIF: the button starts a recording and the program's end completes it",
+        label === "Stop recording" && stats.exitCode === 0 && stats.recordings.length === 1 && stats.recordings[0].ok && errors.length === 0,
+        `button "${label}", exit code ${stats.exitCode}, ${stats.recordings.length} recording(s)`);
+  if (!file) {
+    check("record GIF: the recording is downloaded", false, "no file downloaded");
+  } else {
+    const actual = readFileSync(join(folder, file));
+    let difference;
+    try {
+      difference = actual.equals(expected) ? null : gifDifference(actual, expected) || "the bytes differ outside the frames";
+    } catch (error) {
+      difference = error.message;
+    }
+    if (difference) writeFileSync(join(folder, "native.gif"), expected);
+    check("record GIF: the page's recording is the native recording of the same run, byte for byte", difference === null,
+          difference ? `${difference} (${file} and native.gif in ${folder})` : `${file}, ${actual.length} bytes`);
+  }
+  await page.close();
+}
+
 // The picture files a page's program wrote, from its file system.
 async function pageFiles(page, folder) {
   const files = await page.evaluate((folder) => {
@@ -651,7 +699,7 @@ try {
   // Over a pipe rather than a socket: Chromium ends when the pipe closes,
   // so it goes with this test however the test ends (a kill included).
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000, pipe: true });
-  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, outsidePages];
+  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, recordGif, outsidePages];
   const chosen = options.parts ? options.parts.split(",") : null;
   for (const part of parts.filter((p) => !chosen || chosen.includes(p.name))) {
     const partBegan = performance.now();
