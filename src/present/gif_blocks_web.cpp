@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "gif_lib.h"
+#include "present/giflib_web/gif_lib.h"
 
 namespace {
 
