@@ -179,7 +179,9 @@
         c.height = image.height;
         this.fit();
       }
+      const putBegan = performance.now();
       this.context.putImageData(image, 0, 0);
+      this.putMs = performance.now() - putBegan;
       if (this.stats.firstFrameAt === null) this.stats.firstFrameAt = performance.now();
     },
 
@@ -188,7 +190,7 @@
       // Frames that resized the canvas are kept apart: they come once a mode.
       const c = this.canvas;
       if (this.stats.presentMs.length < 100000) {
-        this.stats.presentMs.push({ ms: milliseconds, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
+        this.stats.presentMs.push({ ms: milliseconds, put: this.putMs, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
       }
     },
 

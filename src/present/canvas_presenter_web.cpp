@@ -27,9 +27,16 @@ EM_JS(int, qv_canvas_open, (unsigned scale, int square), {
     return Module.qvPage.open(scale, !!square);
 });
 
+// The ImageData over the pixels is made again only when they move (a new
+// size, memory that grew): a frame allocates nothing on the page's side.
 EM_JS(void, qv_canvas_put, (const void* rgba, int width, int height), {
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.qvPage.frame(new ImageData(bytes, width, height));
+    var image = Module.qvCanvasImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba || image.width !== width ||
+        image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        Module.qvCanvasImage = image;
+    }
+    Module.qvPage.frame(image);
 });
 
 // Retrace counts go as doubles: exact up to 2^53.
