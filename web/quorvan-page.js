@@ -185,12 +185,14 @@
       if (this.stats.firstFrameAt === null) this.stats.firstFrameAt = performance.now();
     },
 
-    presented(milliseconds) {
+    // The whole presentation, of that the conversion to RGBA (and the
+    // comparison with the picture before); putImageData's share is putMs.
+    presented(milliseconds, convert) {
       this.stats.frames += 1;
       // Frames that resized the canvas are kept apart: they come once a mode.
       const c = this.canvas;
       if (this.stats.presentMs.length < 100000) {
-        this.stats.presentMs.push({ ms: milliseconds, put: this.putMs, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
+        this.stats.presentMs.push({ ms: milliseconds, put: this.putMs, convert: convert, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
       }
     },
 

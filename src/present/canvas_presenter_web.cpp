@@ -44,8 +44,9 @@ EM_JS(void, qv_canvas_mode, (const char* label, int width, int height, double re
     Module.qvPage.mode(UTF8ToString(label), width, height, retrace);
 });
 
-EM_JS(void, qv_canvas_timing, (double milliseconds), {
-    Module.qvPage.presented(milliseconds);
+// How long a frame's presentation took, and of that its conversion to RGBA.
+EM_JS(void, qv_canvas_timing, (double milliseconds, double converting), {
+    Module.qvPage.presented(milliseconds, converting);
 });
 
 EM_JS(int, qv_canvas_picture_saved, (const char* path, double retrace), {
@@ -180,6 +181,7 @@ private:
         double start = emscripten_get_now();
         if (shownAny_ && samePicture(s, shown_)) return;
         snapshotToRgba(s, rgba_);
+        const double converted = emscripten_get_now();
         qv_canvas_put(rgba_.data(), s.width, s.height);
         if (!shownAny_ || s.modeSerial != shown_.modeSerial || s.width != shown_.width ||
             s.height != shown_.height) {
@@ -193,7 +195,7 @@ private:
         shown_.palette = s.palette;
         shown_.modeSerial = s.modeSerial;
         shownAny_ = true;
-        qv_canvas_timing(emscripten_get_now() - start);
+        qv_canvas_timing(emscripten_get_now() - start, converted - start);
     }
 
     bool realTime_;

@@ -213,6 +213,7 @@ async function demoScenes(browser, server) {
     comparePicture(`demo: scene ${scene} (${file})`, shot, join(nativeDir, "pictures", file));
   }
   figures.demoFast = { ms: stats.exitAt - stats.started, ...presentation(stats, 640, 480) };
+  figures.demoSlow = stats.presentMs.filter((f) => f.ms >= 2 && !f.resized && f.width === 640 && f.height === 480);
   await page.close();
 }
 
@@ -410,7 +411,7 @@ async function frames(browser, server) {
         `${stats.frames} frames presented, exit code ${stats.exitCode}`);
   await comparePictures("frames", page, nativeDir);
   figures.loop = presentation(stats, 640, 480);
-  figures.loopSlow = stats.presentMs.filter((f) => f.ms >= 2 && !f.resized);
+  figures.loopSlow = stats.presentMs.filter((f) => f.ms >= 2 && !f.resized && f.width === 640 && f.height === 480);
   await page.close();
   ({ page, errors } = await openPage(browser, server, "frame_loop.html", { args: "busy 60 busy.png" }));
   stats = await waitForExit(page);
@@ -727,6 +728,9 @@ console.log(`budgets: the demo page transferred ${kb((figures.visits || [{}])[0]
             `its first scene (mode ${(figures.visits || [{}])[0].mode}) on screen after the navigation began, three visits: ${visits.join("; ")} (budget 1 s)`);
 console.log(`budgets: presentation at 640 x 480 (budget 2 ms): frame loop in real time: ${frameFigures(figures.loop)}; ` +
             `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (eight scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
-if (figures.loopSlow && figures.loopSlow.length) console.log("slow frames: " + JSON.stringify(figures.loopSlow));
+// The frames at or over the budget, with the share of putImageData in each.
+const slow = (frames) => frames.map((f) => `${ms(f.ms)} at ${ms(f.at)} (putImageData ${ms(f.put)}, convert ${ms(f.convert)})`).join(", ");
+if (figures.loopSlow && figures.loopSlow.length) console.log(`budgets: the frame loop's slow frames: ${slow(figures.loopSlow)}`);
+if (figures.demoSlow && figures.demoSlow.length) console.log(`budgets: the demo's slow 640 x 480 frames: ${slow(figures.demoSlow)}`);
 console.log(`browser: ${results.passed} passed, ${results.failed} failed in ${((performance.now() - began) / 1000).toFixed(1)} s`);
 process.exit(results.failed === 0 ? 0 : 1);
