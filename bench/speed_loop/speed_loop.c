@@ -55,6 +55,8 @@ static void make_font(void) {
 static uint8_t *sprite8, *sprite64, *image64, text75[76], user_colours[768], *xrgb;
 static int frame;
 
+/* The cost of entering the library: a call that only stores a byte. */
+static void op_setcol(void) { SETCOL((uint8_t)++frame); }
 static void op_clear(void) { SETCOL((uint8_t)++frame); CLEAR(); }
 static void op_bar(void) { SETCOL((uint8_t)++frame); BAR(20, 20, 219, 219); }
 static void op_putspr8(void) { PUTSPR((int16_t)(++frame & 255), 100, sprite8); }
@@ -75,7 +77,7 @@ static const struct {
     const char *name;
     void (*run)(void);
 } ops[] = {
-    {"CLEAR", op_clear},           {"BAR", op_bar},           {"PUTSPR_8x8", op_putspr8},
+    {"SETCOL", op_setcol},         {"CLEAR", op_clear},           {"BAR", op_bar},           {"PUTSPR_8x8", op_putspr8},
     {"PUTSPR_64x64", op_putspr64}, {"PUTIMAGE_64x64", op_putimage}, {"WRTSTR_75", op_wrtstr},
     {"SCANOUT_640x480", op_scanout}, {"SETUSERPAL", op_setuserpal}, {"CALCRGBPAL", op_calcrgbpal},
 };
