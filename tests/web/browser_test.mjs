@@ -24,7 +24,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createRequire } from "node:module";
 
-import { gifDifference } from "./gif_blocks.mjs";
+import { gifBlocks, gifDifference, sameDelays } from "./gif_blocks.mjs";
 import { readPng, writePng } from "./png_files.mjs";
 import { serve } from "./static_server.mjs";
 
@@ -569,17 +569,20 @@ async function savePng(page, label) {
 
 // "Record GIF" on a page: started while the program waits on its text
 // screen, stopped by the program's end; the download must be the file
-// QUORVAN_RECORD writes natively for the same run, byte for byte. (The
-// waiting text screen is left out of both, and the page's clock, as fast as
-// the native headless one, stands on a retrace when the key comes: so even
-// the delays agree.)
+// QUORVAN_RECORD writes natively for the same run, frame for frame: the
+// same logical screen and global table, and each frame's rectangle, colour
+// table and compressed pixels byte for byte. The frames' delays come from
+// the real-time retrace clock, natively and on the page, so a host that
+// holds the program up a frame period moves a delay by a centisecond (two
+// native runs on a loaded machine differ so too); they are counted, not
+// compared. (The waiting text screen is left out of both.)
 async function recordGif(browser, server) {
   const nativeDir = runNative("recorded_run", join(options.native, "tests/web/recorded_run"), [], { QUORVAN_RECORD: "run.gif" });
   const expected = readFileSync(join(nativeDir, "run.gif"));
   const folder = resolve(join(options.out, "downloads", "record-gif"));
   rmSync(folder, { recursive: true, force: true });
   mkdirSync(folder, { recursive: true });
-  const { page, errors } = await openPage(browser, server, "recorded_run.html", { args: "key", fast: true });
+  let { page, errors } = await openPage(browser, server, "recorded_run.html", { args: "key", fast: true });
   const session = await page.createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
   await page.waitForFunction(() => /waiting for a key/.test(document.getElementById("output").textContent), { timeout: 30000, polling: 50 });
@@ -603,13 +606,44 @@ async function recordGif(browser, server) {
     const actual = readFileSync(join(folder, file));
     let difference;
     try {
-      difference = actual.equals(expected) ? null : gifDifference(actual, expected) || "the bytes differ outside the frames";
+      difference = gifDifference(actual, expected, { ignoreDelays: true });
     } catch (error) {
       difference = error.message;
     }
     if (difference) writeFileSync(join(folder, "native.gif"), expected);
-    check("record GIF: the page's recording is the native recording of the same run, byte for byte", difference === null,
-          difference ? `${difference} (${file} and native.gif in ${folder})` : `${file}, ${actual.length} bytes`);
+    const delays = difference ? null : sameDelays(actual, expected);
+    check("record GIF: the page's recording is the native recording of the same run, frame for frame", difference === null,
+          difference ? `${difference} (${file} and native.gif in ${folder})`
+                     : `${file}, ${actual.length} bytes, ${actual.equals(expected) ? "byte for byte" : `${delays.same} of ${delays.of} delays the same`}`);
+  }
+  await page.close();
+
+  // Started and stopped by the button while frames come in real time: a
+  // complete GIF of the frames between, at the mode's size. Two clicks
+  // before the next retrace record nothing.
+  ({ page, errors } = await openPage(browser, server, "frame_loop.html", { args: "wait 240 loop.png" }));
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 20, { timeout: 30000, polling: 20 });
+  await page.evaluate(() => { window.QuorvanPage.toggleRecording(); window.QuorvanPage.toggleRecording(); });
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 40, { timeout: 30000, polling: 20 });
+  await page.click("#record-gif");
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 100, { timeout: 30000, polling: 20 });
+  await page.click("#record-gif");
+  await page.waitForFunction(() => window.QuorvanPage.stats.recordings.length >= 1, { timeout: 30000, polling: 20 });
+  const made = await page.evaluate(() => {
+    const r = window.QuorvanPage.stats.recordings;
+    return { count: r.length, ok: r[0].ok, bytes: Array.from(Module.FS.readFile(r[0].path)) };
+  });
+  const stopped = await waitForExit(page);
+  let shape = "";
+  try {
+    const gif = gifBlocks(Uint8Array.from(made.bytes));
+    shape = `${gif.width} x ${gif.height}, ${gif.images.length} frames`;
+    check("record GIF: stopped by the button, a complete GIF of the frames between",
+          made.ok && stopped.recordings.length === 1 && gif.width === 640 && gif.height === 480 && gif.loops &&
+          gif.images.length >= 50 && gif.images.length <= 240 && stopped.exitCode === 0 && errors.length === 0,
+          `${shape}, ${stopped.recordings.length} recording(s), exit code ${stopped.exitCode}`);
+  } catch (error) {
+    check("record GIF: stopped by the button, a complete GIF of the frames between", false, error.message);
   }
   await page.close();
 }

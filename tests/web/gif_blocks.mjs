@@ -48,8 +48,9 @@ export function gifBlocks(bytes) {
 
 const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
-// The first difference between two recordings, as a sentence, or null.
-export function gifDifference(actual, expected) {
+// The first difference between two recordings, as a sentence, or null;
+// with `ignoreDelays` the frames' delays may differ.
+export function gifDifference(actual, expected, { ignoreDelays = false } = {}) {
   const a = gifBlocks(actual), e = gifBlocks(expected);
   if (!same(a.screen, e.screen)) return `logical screen or global table differ (${a.width} x ${a.height}, natively ${e.width} x ${e.height})`;
   if (a.loops !== e.loops) return "one loops, the other does not";
@@ -58,7 +59,16 @@ export function gifDifference(actual, expected) {
     const x = a.images[i], y = e.images[i];
     if (!same(x.descriptor, y.descriptor)) return `frame ${i}: rectangle or table differ ((${x.x}, ${x.y}) ${x.width} x ${x.height}, natively (${y.x}, ${y.y}) ${y.width} x ${y.height})`;
     if (x.codeSize !== y.codeSize || !same(x.data, y.data)) return `frame ${i}: the pixels differ`;
-    if (JSON.stringify(x.control) !== JSON.stringify(y.control)) return `frame ${i}: delay ${x.control && x.control.delay}, natively ${y.control && y.control.delay}`;
+    const control = (c) => JSON.stringify(c && ignoreDelays ? { ...c, delay: 0 } : c);
+    if (control(x.control) !== control(y.control)) return `frame ${i}: delay ${x.control && x.control.delay}, natively ${y.control && y.control.delay}`;
   }
   return null;
+}
+
+// Frames whose delays agree, of all.
+export function sameDelays(actual, expected) {
+  const a = gifBlocks(actual).images, e = gifBlocks(expected).images;
+  let same = 0;
+  for (let i = 0; i < Math.min(a.length, e.length); ++i) if (a[i].control && e[i].control && a[i].control.delay === e[i].control.delay) ++same;
+  return { same, of: Math.max(a.length, e.length) };
 }
