@@ -32,6 +32,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
+    bios_.setRegistersRestoredListener([this] { retime(); });
     bios_.setRetraceHooks([this] { waitForRetrace(); }, [this] { return clock_.retraceCount(); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();

@@ -88,6 +88,9 @@ public:
 
     // Told before and after every mode set (true before, false after).
     void setModeSetListener(std::function<void(bool before)> listener) { onModeSet_ = std::move(listener); }
+    // Called after a 4F04h restore has loaded the VGA's registers, whose
+    // timing the retrace clock follows.
+    void setRegistersRestoredListener(std::function<void()> listener) { onRegistersRestored_ = std::move(listener); }
     // Changes with every mode set.
     uint32_t modeSerial() const { return modeSerial_; }
 
@@ -174,6 +177,7 @@ private:
     DisplayState display_;
     BankWindow window_;
     std::function<void(bool)> onModeSet_;
+    std::function<void()> onRegistersRestored_;
     std::function<void()> waitForRetrace_;
     std::function<uint64_t()> retraceCount_;
     uint32_t modeSerial_ = 0;
