@@ -226,13 +226,16 @@ bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::
     if (withHardware) {
         loadFields(kHardwareFields, buffer + at.offset[0], hardware);
         DisplayState shown;
-        if (hardware.kind == kindCode(DisplayKind::Vbe)) {
+        // The planar VBE mode is shown as the BIOS's planar modes are.
+        if (hardware.kind == kindCode(DisplayKind::Vbe) || hardware.vbeMode != 0) {
             const VbeModeSpec* spec = findVbeMode(hardware.vbeMode & 0x1FF);
             bool linear = (hardware.vbeMode & kVbeLinearFrameBuffer) != 0;
-            if (!spec || !modeFits(*spec) || (hardware.vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20)) {
+            if (!spec || !modeFits(*spec) || (hardware.vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20) ||
+                (linear && spec->bitsPerPixel != 8)) {
                 return false;
             }
             shown = displayFor(*spec, hardware.vbeMode);
+            if (kindCode(shown.kind) != hardware.kind || shown.biosMode != hardware.biosMode) return false;
         } else {
             const BiosModeSpec* spec = findBiosMode(hardware.biosMode);
             if (!spec || kindCode(spec->kind) != hardware.kind) return false;

@@ -134,6 +134,15 @@ constexpr VgaModeRegisters kMode01h =
 constexpr VgaModeRegisters kMode07h =
     derive(kMode03h, kMonoTextPalette, {misc(0x66), crtc(0x14, 0x0F), attr(0x10, 0x0E), gc(0x06, 0x0A)});
 
+// VBE 102h, 800 x 600 in 16 colours: mode 12h's planes with 100 character
+// clocks of 132 and 600 lines of 628 (display end 257h, total 272h,
+// retrace 259h-25Dh, blanking from 258h), at positive syncs.
+constexpr VgaModeRegisters kMode6Ah =
+    derive(kMode12h, kTextPalette,
+           {misc(0x2F), crtc(0x00, 0x7F), crtc(0x01, 0x63), crtc(0x02, 0x64), crtc(0x03, 0x9E), crtc(0x04, 0x69),
+            crtc(0x05, 0x99), crtc(0x06, 0x72), crtc(0x07, 0xF0), crtc(0x09, 0x60), crtc(0x10, 0x59),
+            crtc(0x11, 0x8D), crtc(0x12, 0x57), crtc(0x13, 0x32), crtc(0x15, 0x58), crtc(0x16, 0x73)});
+
 #undef QV_40_COLUMNS
 
 struct Row {
@@ -147,6 +156,7 @@ constexpr Row kRows[] = {
     {0x00, kMode01h}, {0x01, kMode01h}, {0x02, kMode03h}, {0x03, kMode03h}, {0x04, kMode04h},
     {0x05, kMode04h}, {0x06, kMode06h}, {0x07, kMode07h}, {0x0D, kMode0Dh}, {0x0E, kMode0Eh},
     {0x0F, kMode0Fh}, {0x10, kMode10h}, {0x11, kMode11h}, {0x12, kMode12h}, {0x13, kMode13h},
+    {0x6A, kMode6Ah},
 };
 
 }  // namespace

@@ -152,6 +152,8 @@ private:
     bool isLinear() const { return display_.kind == DisplayKind::Vbe && (display_.vbeMode & kVbeLinearFrameBuffer); }
     bool modeFits(const VbeModeSpec& mode) const;
     ModeInfoBlock describe(const VbeModeSpec& mode) const;
+    ModeInfoBlock describePlanar(const VbeModeSpec& mode) const;
+    bool setPlanarVbeMode(const VbeModeSpec& mode, uint16_t requested);
     // Longest scan line in bytes for `height` lines: the 16-bit register's
     // limit and what video memory holds, in steps of 8 bytes.
     uint32_t maxBytesPerLine(uint16_t height) const;

@@ -52,7 +52,7 @@ void VideoBios::programVgaMode(uint8_t mode) {
     // 0Dh, 0Eh) the CGA's, monochrome 0Fh greys.
     if (mode == 0x0F) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), monoColor(i));
-    } else if (mode >= 0x10 && mode <= 0x12) {
+    } else if ((mode >= 0x10 && mode <= 0x12) || mode == kPlanarVbeBiosMode) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), egaColor(i));
     } else if ((mode >= 0x04 && mode <= 0x06) || mode == 0x0D || mode == 0x0E) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), cgaColor(i));
