@@ -155,12 +155,15 @@ void VideoBios::beginModeSet() {
 void VideoBios::endModeSet() { modeSetting(false); }
 
 // What every mode set does to the adapter: the DAC back to 6 bits with the
-// default palette and an open pixel mask, the CRT controller to the mode's
-// registers (no split).
+// default palette and an open pixel mask (the colours unless the BIOS data
+// says not to load them), the CRT controller to the mode's registers (no
+// split).
 void VideoBios::resetAdapter(bool text) {
     dac_.setWidth(6);
-    dac_.loadDefaultPalette();
-    dac_.write_p3c6(0xFF);
+    if (defaultPaletteLoading()) {
+        dac_.loadDefaultPalette();
+        dac_.write_p3c6(0xFF);
+    }
     crtc_.loadMode(0x1F, text ? 0x4F : 0x41);
     attribute_.resetFlipFlop();
 }

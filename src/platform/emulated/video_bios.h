@@ -133,6 +133,16 @@ private:
     // (video_bios_vga.cpp).
     void programVgaMode(uint8_t mode);
     void programVbeRegisters();
+    // Loads the attribute registers of a mode, keeping the palette and
+    // overscan when the BIOS data's mode-set options (89h bit 3) say the
+    // default palette is not loaded; then sums the colours to grey where
+    // bit 1 asks for it.
+    void loadAttributeRegisters(const std::array<uint8_t, VgaAttributeController::kRegisterCount>& regs);
+    bool defaultPaletteLoading() const;
+    void finishModePalette();
+    // DAC entries `first` to `first + count - 1` (up to 255) as grey: 30 %
+    // red, 59 % green, 11 % blue (int 10h 101Bh, video_bios_palette.cpp).
+    void sumToGrey(uint32_t first, uint32_t count);
     void clearVgaMemory(const BiosModeSpec& spec);
     // Interrupt 10h AH=0Bh (CGA background and palette) and AH=10h (palette
     // registers and DAC), in video_bios_palette.cpp.
