@@ -1,7 +1,5 @@
 // The monitor picture of BIOS mode 13h as set (plain memory at A0000h) to
-// XRGB8888: the frame the planar and unchained modes are measured beside;
-// and the same with a palette register changed, each pixel's halves through
-// the attribute controller.
+// XRGB8888: the frame the planar and unchained modes are measured beside.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -14,15 +12,9 @@
 namespace quorvan::bench {
 namespace {
 
-void scanoutMode13h(benchmark::State& st, bool identityPalette) {
+void ScanoutMode13h(benchmark::State& st) {
     emulated::EmulatedPc& pc = testing::startMachine();
     SETMODE(0x13);
-    if (!identityPalette) {
-        pc.inPort(0x3DA);
-        pc.outPort(0x3C0, 0x01);
-        pc.outPort(0x3C0, 0x05);
-        pc.outPort(0x3C0, 0x20);
-    }
     std::mt19937 rng(7);
     for (uint32_t i = 0; i < 64000; ++i) pc.memory().conventional[0xA0000 + i] = static_cast<uint8_t>(rng());
     std::vector<uint32_t> out(320 * 200);
@@ -33,11 +25,7 @@ void scanoutMode13h(benchmark::State& st, bool identityPalette) {
     st.SetItemsProcessed(int64_t(st.iterations()) * 64000);
 }
 
-void ScanoutMode13h(benchmark::State& st) { scanoutMode13h(st, true); }
-void ScanoutMode13hAttributePalette(benchmark::State& st) { scanoutMode13h(st, false); }
-
 BENCHMARK(ScanoutMode13h);
-BENCHMARK(ScanoutMode13hAttributePalette);
 
 }  // namespace
 }  // namespace quorvan::bench

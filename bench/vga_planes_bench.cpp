@@ -55,17 +55,6 @@ void ScanoutMode12h(benchmark::State& st) {
     scanoutFrames(st, pc);
 }
 
-// VBE 102h: 800 x 600 from the planes, the largest planar picture.
-void ScanoutVbe102h(benchmark::State& st) {
-    emulated::EmulatedPc& pc = testing::startMachine();
-    QV_REGS r{};
-    r.x.eax = 0x4F02;
-    r.x.ebx = 0x0102;
-    qv_machine_int86(0x10, &r);
-    fillPlanes(pc);
-    scanoutFrames(st, pc);
-}
-
 void ScanoutModeX(benchmark::State& st) {
     emulated::EmulatedPc& pc = testing::startMachine();
     setModeX();
@@ -115,7 +104,6 @@ void ModeXPageFlipLatchCopy(benchmark::State& st) {
 
 BENCHMARK(ScanoutMode12h);
 BENCHMARK(ScanoutModeX);
-BENCHMARK(ScanoutVbe102h);
 BENCHMARK(ModeXPageFlipDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ModeXPageFlipLatchCopy)->Unit(benchmark::kMicrosecond);
 
