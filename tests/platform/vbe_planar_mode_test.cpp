@@ -86,6 +86,21 @@ TEST(VbePlanarMode, NoLinearFrameBufferAndTheModeStays) {
     EXPECT_EQ(client.pc.memory().bdaByte(0x49), 0x03);
 }
 
+// The window, scan-line length and display start belong to the packed
+// modes: in 102h they answer 034Fh, as in the BIOS's planar modes, and a
+// program moves the picture through the CRT controller's start address.
+TEST(VbePlanarMode, WindowLineLengthAndStartAreTheCrtControllers) {
+    FirmwareClient client(vbeConfig(0x0300));
+    ASSERT_EQ(ax(client.call(0x4F02, 0x0102)), kOk);
+    constexpr uint16_t kInvalidInMode = 0x034F;
+    EXPECT_EQ(ax(client.call(0x4F05, 0x0000, 0, 0)), kInvalidInMode);
+    EXPECT_EQ(ax(client.call(0x4F06, 0x0001)), kInvalidInMode);
+    EXPECT_EQ(ax(client.call(0x4F07, 0x0000, 0, 8)), kInvalidInMode);
+    EXPECT_EQ(client.pc.crtc().reg(0x0C), 0);
+    EXPECT_EQ(client.pc.crtc().reg(0x0D), 0);
+    EXPECT_EQ(client.pc.crtc().reg(0x13), 50) << "100 bytes a line";
+}
+
 TEST(VbePlanarMode, SavedAndRestoredAroundTextMode) {
     FirmwareClient client(vbeConfig(0x0200));
     emulated::EmulatedPc& pc = client.pc;
