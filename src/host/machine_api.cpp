@@ -130,7 +130,7 @@ int qv_machine_display(QV_DISPLAY_STATE* display) {
         case DisplayKind::BiosGraphics: display->graphics = 3; break;
     }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
-    display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
+    display->vbe_mode = d.vbeMode;
     pictureSize(*pc(), display->width, display->height);
     display->bytes_per_line = d.bytesPerLine;
     display->start_x = d.startX;
@@ -354,6 +354,29 @@ void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler) {
     // What came due before goes to the old handlers.
     pc()->pollInterrupts();
     pc()->interrupts().setVector(static_cast<uint8_t>(vector), handler);
+}
+
+uint32_t qv_machine_allocate_callback(QV_CALLBACK callback, void* context) {
+    QUORVAN_ENTRY_OR(0);
+    if (!pc() || !callback) return 0;
+    return pc()->callbacks().allocate([callback, context](RealModeCallRegs& call) {
+        QV_REGS regs{};
+        regs.x.eax = call.eax;
+        regs.x.ebx = call.ebx;
+        regs.x.ecx = call.ecx;
+        regs.x.edx = call.edx;
+        regs.x.esi = call.esi;
+        regs.x.edi = call.edi;
+        regs.x.es = call.es;
+        regs.x.ds = call.ds;
+        regs.x.flags = call.flags;
+        callback(&regs, context);
+    });
+}
+
+int qv_machine_free_callback(uint32_t address) {
+    QUORVAN_ENTRY_OR(0);
+    return pc() && pc()->callbacks().free(address) ? 1 : 0;
 }
 
 void qv_machine_delay(uint32_t milliseconds) {
