@@ -1,5 +1,6 @@
 // Glyph spreading: the portable loop, one row word per row through a table
-// of value bytes, and an AVX2 form that takes four rows of a glyph at once.
+// of value bytes, and an AVX2 form that takes four rows of a glyph at once
+// (the NEON form is glyph_spread_neon.cpp).
 #include "text/glyph_spread.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "base/little_endian.h"
-#include "text/glyph_renderer.h"
+#include "text/glyph_spread_neon.h"
+#include "text/placed_glyph_row.h"
 
 #ifdef QUORVAN_X86
 #include <immintrin.h>
@@ -30,16 +31,6 @@ inline constexpr std::array<uint32_t, 256> kValueBytes = makeValueBytes();
 // Eight value bytes from the low 16 bits of a row word.
 inline uint64_t eightValues(uint32_t word) {
     return uint64_t{kValueBytes[word & 0xFFu]} | (uint64_t{kValueBytes[(word >> 8) & 0xFFu]} << 32);
-}
-
-// Row r of a placed glyph: its row word shifted and cut to the drawn columns.
-template <TextColors Colors>
-inline uint32_t rowWord(const PlacedGlyph& p, uint32_t r, const SpreadFont& font) {
-    const uint32_t at = p.glyphStart + r * font.rowBytes;
-    uint32_t word = p.inside ? loadLe32(font.glyphs + at) : clampedGlyphWord(font.glyphs, font.glyphBytes, at);
-    word = (word >> p.shift) & p.keep;
-    if constexpr (Colors == TextColors::kOne) word = valueOneOnly(word);
-    return word;
 }
 
 template <TextColors Colors>
@@ -153,6 +144,9 @@ std::span<const GlyphSpreadKernel> kernelTable() {
         {"portable", spreadPortable<TextColors::kThree>, spreadPortable<TextColors::kOne>, true},
 #ifdef QUORVAN_X86
         {"avx2", spreadAvx2<TextColors::kThree>, spreadAvx2<TextColors::kOne>, cpuHas(CpuFeature::Avx2)},
+#endif
+#ifdef QUORVAN_ARM64
+        {"neon", spreadNeon<TextColors::kThree>, spreadNeon<TextColors::kOne>, cpuHas(CpuFeature::Neon)},
 #endif
     };
     return kernels;
