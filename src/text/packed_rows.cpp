@@ -517,6 +517,10 @@ std::span<const PackedRowKernel> kernelTable() {
         {"avx2", packStringAvx2<TextColors::kThree>, packStringAvx2<TextColors::kOne>, blendPackedAvx2,
          cpuHas(CpuFeature::Avx2)},
 #endif
+#ifdef QUORVAN_ARM64
+        {"neon", packStringPortable<TextColors::kThree>, packStringPortable<TextColors::kOne>, blendPackedNeon,
+         cpuHas(CpuFeature::Neon)},
+#endif
     };
     return kernels;
 }
