@@ -1,9 +1,10 @@
 // Sprite rows of fewer than 16 bytes. The byte-by-byte row and the row of
 // two overlapping blocks serve every vector form (SSE2 here, NEON in
-// sprite_rows_neon.cpp); on x86-64, whose every processor has SSE2, small
-// sprites (a cursor, a bullet, a clipped corner) are drawn by this code
-// straight from the drawing call, without the dispatch to a vector form;
-// the SSE2 and AVX2 forms run the same code for these widths.
+// sprite_rows_neon.cpp); where SSE2 is there (every x86-64 processor, and
+// WebAssembly SIMD, through the SSE headers), small sprites (a cursor, a
+// bullet, a clipped corner) are drawn by this code straight from the
+// drawing call, without the dispatch to a vector form; the SSE2 and AVX2
+// forms run the same code for these widths.
 //
 // A row of 4 to 15 bytes is two blocks of 4 or 8 bytes, one at its start and
 // one ending at its end, both loaded before either is stored, so the overlap
@@ -12,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "base/cpu_features.h"
 
 namespace quorvan::draw {
 
@@ -36,7 +39,7 @@ inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t 
 
 }  // namespace quorvan::draw
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(QUORVAN_SSE)
 #define QUORVAN_NARROW_SPRITE_ROWS 1
 
 #include <emmintrin.h>
