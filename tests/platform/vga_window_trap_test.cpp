@@ -45,8 +45,9 @@ TEST(VgaWindowTrap, ChainFourAndTextModesLeaveTheWindowPlainMemory) {
     EXPECT_EQ(VgaWindowTrap::faultsServed(), again);
 }
 
-#if defined(__x86_64__)
-// The instruction forms are x86-64 code; elsewhere the window is plain memory.
+#if defined(__x86_64__) || defined(__i386__)
+// The instruction forms are x86 code (64-bit, or 32-bit in the i386 build);
+// elsewhere the window is plain memory.
 void indexed(EmulatedPc& pc, uint16_t port, uint8_t index, uint8_t value) {
     pc.outPort(port, index);
     pc.outPort(static_cast<uint16_t>(port + 1), value);
@@ -102,7 +103,7 @@ alignas(64) const uint8_t kSource[128] = {
     0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9};
 
 bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
-bool hasAvx512() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"); }
+[[maybe_unused]] bool hasAvx512() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"); }
 
 #define POINTER [](uint8_t * w, Result & r)
 #define CALLS [](VgaMemory & v, Result & r)
@@ -111,16 +112,30 @@ const Form kForms[] = {
     {"store8_immediate", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; asm volatile("movb $0x5A, 3(%0)" ::"r"(w) : "memory"); },
      CALLS { (void)r; v.write(3, 0x5A); }},
     {"store8_high_byte_register", 0x40, 0x00, 0x05, nullptr,
-     POINTER { (void)r; asm volatile("movl $0x3412, %%eax\n\tmovb %%ah, 7(%0)" ::"r"(w) : "rax", "memory"); },
+     POINTER { (void)r; asm volatile("movl $0x3412, %%eax\n\tmovb %%ah, 7(%0)" ::"r"(w) : "eax", "memory"); },
      CALLS { (void)r; v.write(7, 0x34); }},
     {"store16_immediate", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; asm volatile("movw $0xBEEF, 10(%0)" ::"r"(w) : "memory"); },
      CALLS { (void)r; writeBytes(v, 10, 0xBEEF, 2); }},
     {"store32_scaled_index", 0x40, 0x00, 0x0F, nullptr,
-     POINTER { (void)r; asm volatile("movl %k1, 4(%0,%2,4)" ::"r"(w), "r"(0x11223344), "r"(uint64_t{2}) : "memory"); },
+     POINTER { (void)r; asm volatile("movl %k1, 4(%0,%2,4)" ::"r"(w), "r"(0x11223344), "r"(uintptr_t{2}) : "memory"); },
      CALLS { (void)r; writeBytes(v, 12, 0x11223344, 4); }},
+#if defined(__x86_64__)
     {"store64_register", 0x40, 0x00, 0x0F, nullptr,
      POINTER { (void)r; asm volatile("movq %1, 32(%0)" ::"r"(w), "r"(0x0102030405060708ull) : "memory"); },
      CALLS { (void)r; writeBytes(v, 32, 0x0102030405060708ull, 8); }},
+#else
+    // 32-bit code: inc and dec of a register in their one-byte forms, and a
+    // 16-bit store through the operand-size prefix, in a loop.
+    {"short_inc_dec_loop", 0x40, 0x00, 0x0F, nullptr,
+     POINTER {
+         (void)r;
+         uint8_t* d = w + 600;
+         uintptr_t c = 12;
+         asm volatile("1:\n\tmovw $0x1234, (%0)\n\tincl %0\n\tincl %0\n\tdecl %1\n\tjnz 1b"
+                      : "+r"(d), "+r"(c) : : "memory", "cc");
+     },
+     CALLS { (void)r; for (uint32_t i = 0; i < 12; ++i) writeBytes(v, 600 + 2 * i, 0x1234, 2); }},
+#endif
     {"store32_immediate_set_reset", 0x40, 0x00, 0x0F, nullptr,
      POINTER { (void)r; asm volatile("movl $0xCAFEBABE, 40(%0)" ::"r"(w) : "memory"); },
      CALLS { (void)r; writeBytes(v, 40, 0xCAFEBABE, 4); }},
@@ -168,20 +183,20 @@ const Form kForms[] = {
      POINTER { uint32_t x = 5; asm volatile("addl 8(%1), %0" : "+r"(x) : "r"(w) : "memory", "cc"); r[0] = x; },
      CALLS { r[0] = static_cast<uint32_t>(readBytes(v, 8, 4) + 5); }},
     {"rep_stosb", 0x40, 0x00, 0x03, nullptr,
-     POINTER { (void)r; uint8_t* d = w + 100; uint64_t c = 50; asm volatile("rep stosb" : "+D"(d), "+c"(c) : "a"(0x77) : "memory"); },
+     POINTER { (void)r; uint8_t* d = w + 100; uintptr_t c = 50; asm volatile("rep stosb" : "+D"(d), "+c"(c) : "a"(0x77) : "memory"); },
      CALLS { (void)r; for (uint32_t i = 0; i < 50; ++i) v.write(100 + i, 0x77); }},
     {"rep_stosw", 0x40, 0x00, 0x0F, nullptr,
-     POINTER { (void)r; uint8_t* d = w + 160; uint64_t c = 9; asm volatile("rep stosw" : "+D"(d), "+c"(c) : "a"(0xA55A) : "memory"); },
+     POINTER { (void)r; uint8_t* d = w + 160; uintptr_t c = 9; asm volatile("rep stosw" : "+D"(d), "+c"(c) : "a"(0xA55A) : "memory"); },
      CALLS { (void)r; for (uint32_t i = 0; i < 9; ++i) writeBytes(v, 160 + 2 * i, 0xA55A, 2); }},
     {"rep_stosd_write_mode_2", 0x42, 0x00, 0x0F, nullptr,
-     POINTER { (void)r; uint8_t* d = w + 180; uint64_t c = 5; asm volatile("rep stosl" : "+D"(d), "+c"(c) : "a"(0x0F03090C) : "memory"); },
+     POINTER { (void)r; uint8_t* d = w + 180; uintptr_t c = 5; asm volatile("rep stosl" : "+D"(d), "+c"(c) : "a"(0x0F03090C) : "memory"); },
      CALLS { (void)r; for (uint32_t i = 0; i < 5; ++i) writeBytes(v, 180 + 4 * i, 0x0F03090C, 4); }},
     {"rep_movsb_latch_copy", 0x41, 0x00, 0x0F, nullptr,
      POINTER {
          (void)r;
          const uint8_t* s = w;
          uint8_t* d = w + 200;
-         uint64_t c = 80;
+         uintptr_t c = 80;
          asm volatile("rep movsb" : "+S"(s), "+D"(d), "+c"(c) : : "memory");
      },
      CALLS { (void)r; for (uint32_t i = 0; i < 80; ++i) { v.read(i); v.write(200 + i, 0); } }},
@@ -190,7 +205,7 @@ const Form kForms[] = {
          (void)r;
          const uint8_t* s = kSource;
          uint8_t* d = w + 300;
-         uint64_t c = 16;
+         uintptr_t c = 16;
          asm volatile("rep movsl" : "+S"(s), "+D"(d), "+c"(c) : : "memory");
      },
      CALLS { (void)r; for (uint32_t i = 0; i < 64; ++i) v.write(300 + i, kSource[i]); }},
@@ -199,7 +214,7 @@ const Form kForms[] = {
          uint8_t to[16];
          const uint8_t* s = w + 33;
          uint8_t* d = to;
-         uint64_t c = 16;
+         uintptr_t c = 16;
          asm volatile("rep movsb" : "+S"(s), "+D"(d), "+c"(c) : : "memory");
          std::memcpy(&r[0], to, 16);
      },
@@ -208,7 +223,7 @@ const Form kForms[] = {
      POINTER {
          (void)r;
          uint8_t* d = w + 399;
-         uint64_t c = 20;
+         uintptr_t c = 20;
          asm volatile("std\n\trep stosb\n\tcld" : "+D"(d), "+c"(c) : "a"(0x3C) : "memory", "cc");
      },
      CALLS { (void)r; for (uint32_t i = 0; i < 20; ++i) v.write(399 - i, 0x3C); }},
@@ -232,6 +247,7 @@ const Form kForms[] = {
          for (uint32_t i = 0; i < 32; ++i) v.write(64 + i, kSource[i]);
          for (uint32_t i = 0; i < 32; ++i) reinterpret_cast<uint8_t*>(&r[0])[i] = v.read(96 + i);
      }},
+#if defined(__x86_64__)
     {"vmovdqu8_masked_store_upper_registers", 0x40, 0x00, 0x0F, &hasAvx512,
      POINTER {
          (void)r;
@@ -245,6 +261,7 @@ const Form kForms[] = {
              if ((0x00F0FFF0u >> i) & 1) v.write(128 + i, kSource[32 + i]);
          for (uint32_t i = 0; i < 32; ++i) v.write(192 + i, kSource[32 + i]);
      }},
+#endif
     {"vectorised_ramp_loop", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; testing::rampLoop(w + 1000, 301); },
      CALLS { (void)r; for (uint32_t i = 0; i < 301; ++i) v.write(1000 + i, static_cast<uint8_t>(i * 3 + 1)); }},
     {"vectorised_or_loop", 0x40, 0x00, 0x0F, nullptr, POINTER { (void)r; testing::orLoop(w + 1400, 77, 0x81); },
@@ -354,9 +371,16 @@ TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
     if (!viewsMapped) GTEST_SKIP() << "the process keeps no display segment views here";
     far[10] = 0x21;
     flat[11] = 0x43;
+#if defined(__i386__)
+    // A store to an absolute 32-bit address (A2h): zero-based code's form.
+    asm volatile("movb $0x65, %%al\n\tmovb %%al, 0xA000C" ::: "eax", "memory");
+#else
+    flat[12] = 0x65;
+#endif
     for (unsigned p = 0; p < 4; ++p) {
         EXPECT_EQ(pc.vgaMemory().plane(p, 10), 0x21);
         EXPECT_EQ(pc.vgaMemory().plane(p, 11), 0x43);
+        EXPECT_EQ(pc.vgaMemory().plane(p, 12), 0x65);
     }
     EXPECT_EQ(far[11], 0x43);
 }
@@ -379,7 +403,7 @@ TEST(VgaWindowTrapDeathTest, AnUnknownInstructionEndsTheProgramNamingItsAddressA
             EmulatedPc pc(testing::quietConfig());
             unchained(pc);
             uint8_t* w = pc.memory().conventional.data() + 0xA0000;
-            asm volatile("movb $1, %%al\n\txchgb %%al, 3(%0)" ::"r"(w) : "rax", "memory");
+            asm volatile("movb $1, %%al\n\txchgb %%al, 3(%0)" ::"r"(w) : "eax", "memory");
         },
         ::testing::ExitedWithCode(134), "instruction at 0x[0-9a-f]+ \\(bytes 86 [0-9a-f]{2} 03 .*\\) touches VGA memory at 0x");
 }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#if defined(__linux__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__EMSCRIPTEN__) && \
     !defined(__SANITIZE_THREAD__)
 #define QUORVAN_WINDOW_TRAP 1
 #include <cpuid.h>
@@ -72,18 +72,42 @@ void putHex(char*& at, uint64_t v, unsigned digits) {
     for (unsigned i = digits; i-- > 0;) *at++ = "0123456789abcdef"[(v >> (4 * i)) & 15];
 }
 
+// The general registers in the signal frame, in the instruction set's order,
+// the instruction pointer, and where the FXSAVE image lies: on i386 Linux
+// after the 112 bytes of the legacy FSAVE area that `fpregs` points to.
+#if defined(__x86_64__)
+constexpr unsigned kRegisters = 16;
+constexpr int kOrder[kRegisters] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
+                                    REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
+constexpr int kInstructionPointer = REG_RIP;
+constexpr unsigned kFxsaveAt = 0;
+constexpr unsigned kVectorRegisters = 16;
+#else
+constexpr unsigned kRegisters = 8;
+constexpr int kOrder[kRegisters] = {REG_EAX, REG_ECX, REG_EDX, REG_EBX, REG_ESP, REG_EBP, REG_ESI, REG_EDI};
+constexpr int kInstructionPointer = REG_EIP;
+constexpr unsigned kFxsaveAt = 112;
+constexpr unsigned kVectorRegisters = 8;
+#endif
+
+// A register of the frame as an unsigned value (greg_t is signed, and 32
+// bits wide on i386).
+uint64_t fromFrame(greg_t g) { return static_cast<uint64_t>(static_cast<uintptr_t>(g)); }
+
+template <typename T>
+T* hostPointer(uint64_t address) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+
 // The register file of the interrupted thread, and the window's bytes
 // through the VGA logic.
 class SignalContext final : public X86Context {
 public:
     SignalContext(VgaWindowTrap& trap, ucontext_t& uc) : trap_(trap), uc_(uc) {
-        static constexpr int kOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
-                                           REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
-        std::memcpy(order_, kOrder, sizeof order_);
-        for (unsigned i = 0; i < 16; ++i) gpr[i] = static_cast<uint64_t>(uc.uc_mcontext.gregs[order_[i]]);
-        rip = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]);
-        flags = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_EFL]);
-        fp_ = reinterpret_cast<uint8_t*>(uc.uc_mcontext.fpregs);
+        for (unsigned i = 0; i < kRegisters; ++i) gpr[i] = fromFrame(uc.uc_mcontext.gregs[kOrder[i]]);
+        rip = fromFrame(uc.uc_mcontext.gregs[kInstructionPointer]);
+        flags = fromFrame(uc.uc_mcontext.gregs[REG_EFL]);
+        fp_ = reinterpret_cast<uint8_t*>(uc.uc_mcontext.fpregs) + kFxsaveAt;
         // The registers cannot change while instructions are emulated (ports
         // are reached through calls, which end the run): where they pass
         // a written byte through as it is (write mode 0 without rotation,
@@ -104,8 +128,8 @@ public:
     }
     void commit() {
         x86SettleFlags(*this);
-        for (unsigned i = 0; i < 16; ++i) uc_.uc_mcontext.gregs[order_[i]] = static_cast<greg_t>(gpr[i]);
-        uc_.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(rip);
+        for (unsigned i = 0; i < kRegisters; ++i) uc_.uc_mcontext.gregs[kOrder[i]] = static_cast<greg_t>(gpr[i]);
+        uc_.uc_mcontext.gregs[kInstructionPointer] = static_cast<greg_t>(rip);
         uc_.uc_mcontext.gregs[REG_EFL] = static_cast<greg_t>(flags);
     }
 
@@ -124,7 +148,7 @@ public:
                 out[i] = trap_.memory().read(s->offset + static_cast<uint32_t>(address + i - s->host));
                 window = true;
             } else {
-                out[i] = *reinterpret_cast<const volatile uint8_t*>(address + i);
+                out[i] = *hostPointer<const volatile uint8_t>(address + i);
             }
         }
         return window;
@@ -149,7 +173,7 @@ public:
                 trap_.memory().write(s->offset + static_cast<uint32_t>(address + i - s->host), in[i]);
                 window = true;
             } else {
-                *reinterpret_cast<volatile uint8_t*>(address + i) = in[i];
+                *hostPointer<volatile uint8_t>(address + i) = in[i];
             }
         }
         return window;
@@ -157,7 +181,7 @@ public:
 
     void vectorRead(unsigned reg, uint8_t out[64]) override {
         std::memset(out, 0, 64);
-        if (reg < 16) {
+        if (reg < kVectorRegisters) {
             if (component(1, false)) std::memcpy(out, fp_ + 160 + 16 * reg, 16);
             if (uint8_t* y = component(2, false)) std::memcpy(out + 16, y + 16 * reg, 16);
             if (uint8_t* z = component(6, false)) std::memcpy(out + 32, z + 32 * reg, 32);
@@ -170,7 +194,7 @@ public:
         vectorRead(reg, v);
         std::memcpy(v, in, n);
         if (clearTo > n) std::memset(v + n, 0, clearTo - n);
-        if (reg < 16) {
+        if (reg < kVectorRegisters) {
             if (component(1, true)) std::memcpy(fp_ + 160 + 16 * reg, v, 16);
             if (uint8_t* y = component(2, true)) std::memcpy(y + 16 * reg, v + 16, 16);
             if (uint8_t* z = component(6, true)) std::memcpy(z + 32 * reg, v + 32, 32);
@@ -223,8 +247,7 @@ private:
     const VgaWindowTrap::Span* spans_ = trap_.spans();
     unsigned spanCount_ = trap_.spanCount();
     ucontext_t& uc_;
-    int order_[16];
-    uint8_t* fp_;
+    uint8_t* fp_;  // the FXSAVE image, and an XSAVE image's header after it
     uint64_t features_ = 0;
     bool xsave_ = false;
     uint8_t passThroughPlanes_ = 0;  // 0: every byte through VgaMemory::write
@@ -245,9 +268,9 @@ struct DecodeCache {
     Entry* find(uint64_t rip) {
         Entry& e = entries[(rip ^ (rip >> 8)) % kEntries];
         uint64_t bytes;
-        std::memcpy(&bytes, reinterpret_cast<const void*>(rip), 8);
+        std::memcpy(&bytes, hostPointer<const void>(rip), 8);
         if (e.rip == rip && e.bytes == bytes && e.in.length) return &e;
-        if (!decodeX86(reinterpret_cast<const uint8_t*>(rip), e.in)) {
+        if (!decodeX86(hostPointer<const uint8_t>(rip), e.in)) {
             e.rip = 0;
             return nullptr;
         }
@@ -264,7 +287,7 @@ struct DecodeCache {
     put(at, "quorvan: the instruction at 0x");
     putHex(at, cpu.rip, 16);
     put(at, " (bytes");
-    const auto* code = reinterpret_cast<const uint8_t*>(cpu.rip);
+    const auto* code = hostPointer<const uint8_t>(cpu.rip);
     for (unsigned i = 0; i < 15; ++i) {
         *at++ = ' ';
         putHex(at, code[i], 2);
@@ -321,7 +344,7 @@ void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
     if (sigsetjmp(g_probe, 0)) {
         // An access to plain memory faulted: the program's own fault.
         g_probing = 0;
-        if (cpu.rip == static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP])) unknownInstruction(cpu, faultAddress);
+        if (cpu.rip == fromFrame(uc.uc_mcontext.gregs[kInstructionPointer])) unknownInstruction(cpu, faultAddress);
         cpu.commit();
         return;
     }

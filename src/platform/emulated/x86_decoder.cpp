@@ -10,6 +10,7 @@ constexpr unsigned kMaxLength = 15;
 
 struct Reader {
     const uint8_t* code;
+    bool protected32;  // 32-bit code: mod 0, rm 5 is an absolute address
     unsigned at = 0;
     bool over = false;
 
@@ -59,7 +60,7 @@ void modrm(Reader& r, X86Instruction& in, unsigned rexR, unsigned rexX, unsigned
         }
         in.base = static_cast<int8_t>(base | (rexB << 3));
     } else if (rm == 5 && mod == 0) {
-        in.base = 16;
+        in.base = r.protected32 ? -1 : 16;
         in.disp = static_cast<int32_t>(r.immediate(4));
         return;
     } else {
@@ -77,6 +78,12 @@ bool vectorMove(uint8_t op, uint8_t prefix, bool w, X86Instruction& in) {
             in.op = op == 0x10 ? X86Op::VecLoad : X86Op::VecStore;
             in.size = prefix == 0xF3 ? 4 : prefix == 0xF2 ? 8 : 16;
             in.elementSize = prefix == 0x66 || prefix == 0xF2 ? 8 : 4;
+            return true;
+        case 0x12: case 0x13:  // movlps, movlpd: the low 8 bytes (i386 memcpy)
+            if (prefix == 0xF3 || prefix == 0xF2) return false;
+            in.op = op == 0x12 ? X86Op::VecLoad : X86Op::VecStore;
+            in.size = 8;
+            in.elementSize = 8;
             return true;
         case 0x28: case 0x29:  // movaps, movapd
             if (prefix == 0xF3 || prefix == 0xF2) return false;
@@ -177,12 +184,13 @@ bool twoByte(Reader& r, X86Instruction& in, uint8_t rex, uint8_t prefix, unsigne
     // movss/movsd/movq/movd loads from memory clear the rest of the XMM register.
     modrm(r, in, R, X, B);
     if (!in.hasMemory) return false;  // register forms touch no memory
-    if (in.op == X86Op::VecLoad && in.size == 16) in.vecClearTo = 0;  // legacy SSE keeps the upper lanes
+    // Legacy SSE keeps the upper lanes; movlps/movlpd keep the high half too.
+    if (in.op == X86Op::VecLoad && (in.size == 16 || op == 0x12)) in.vecClearTo = 0;
     return true;
 }
 
 // VEX (C4h/C5h) and EVEX (62h) moves of map 0F.
-bool vexMove(Reader& r, X86Instruction& in, uint8_t first, bool address32) {
+bool vexMove(Reader& r, X86Instruction& in, uint8_t first, bool protected32) {
     unsigned R, X = 0, B = 0, W = 0, L = 0, pp, map = 1, Rp = 0, vvvvOk = 1;
     unsigned aaa = 0, z = 0, bcast = 0;
     bool evex = first == 0x62;
@@ -215,7 +223,7 @@ bool vexMove(Reader& r, X86Instruction& in, uint8_t first, bool address32) {
         aaa = p2 & 7;
         if (L == 3) return false;
     }
-    (void)address32;
+    if (protected32) R = X = B = Rp = 0;  // 32-bit code: eight registers, the bits ignored
     if (map != 1 || !vvvvOk || bcast) return false;
     static constexpr uint8_t kPrefix[4] = {0, 0x66, 0xF3, 0xF2};
     const uint8_t op = r.byte();
@@ -238,9 +246,10 @@ bool vexMove(Reader& r, X86Instruction& in, uint8_t first, bool address32) {
 
 }  // namespace
 
-bool decodeX86(const uint8_t* code, X86Instruction& out) {
+bool decodeX86(const uint8_t* code, X86Instruction& out, X86Width width) {
     X86Instruction in;
-    Reader r{code};
+    const bool protected32 = width == X86Width::Protected;
+    Reader r{code, protected32};
     uint8_t rex = 0;
     uint8_t mandatory = 0;  // the last of 66h, F2h, F3h
     bool opSize16 = false;
@@ -255,6 +264,7 @@ bool decodeX86(const uint8_t* code, X86Instruction& out) {
             in.rep = b;
             mandatory = b;
         } else if (b == 0x67) {
+            if (protected32) return false;  // 16-bit addresses
             in.address32 = true;
         } else if (b == 0x2E || b == 0x3E || b == 0x26 || b == 0x36 || b == 0xF0) {
         } else if (b == 0x64 || b == 0x65) {
@@ -263,7 +273,8 @@ bool decodeX86(const uint8_t* code, X86Instruction& out) {
             break;
         }
     }
-    if ((b & 0xF0) == 0x40) {
+    if (protected32) in.address32 = true;
+    if ((b & 0xF0) == 0x40 && !protected32) {
         rex = b;
         in.rex = true;
         b = r.byte();
@@ -290,8 +301,17 @@ bool decodeX86(const uint8_t* code, X86Instruction& out) {
         ok = twoByte(r, in, rex, mandatory, opSize);
     } else if (b == 0xC4 || b == 0xC5 || b == 0x62) {
         if (rex || opSize16 || in.rep) return false;
-        ok = vexMove(r, in, b, in.address32);
-    } else if (b == 0x63) {
+        // In 32-bit code these are LES, LDS and BOUND unless the next byte
+        // would be a register ModRM.
+        if (protected32 && (r.at >= kMaxLength || (code[r.at] & 0xC0) != 0xC0)) return false;
+        ok = vexMove(r, in, b, protected32);
+    } else if (protected32 && b >= 0x40 && b <= 0x4F) {
+        in.op = X86Op::IncDec;  // inc and dec of a register, short form
+        in.size = static_cast<uint8_t>(opSize);
+        in.aluOp = (b >> 3) & 1;
+        in.hasMemory = false;
+        in.rm = b & 7;
+    } else if (b == 0x63 && !protected32) {
         in.op = W ? X86Op::MovExtend : X86Op::Mov;
         in.size = static_cast<uint8_t>(opSize);
         in.srcSize = 4;
@@ -331,7 +351,7 @@ bool decodeX86(const uint8_t* code, X86Instruction& out) {
         in.hasMemory = true;
         in.absolute = true;
         in.reg = 0;
-        const int64_t address = r.immediate(in.address32 ? 4 : 8);
+        const int64_t address = r.immediate(in.address32 || protected32 ? 4 : 8);
         in.imm = in.address32 ? static_cast<int64_t>(static_cast<uint32_t>(address)) : address;
     } else if (b == 0xA4 || b == 0xA5 || b == 0xAA || b == 0xAB) {
         in.op = b < 0xA8 ? X86Op::Movs : X86Op::Stos;

@@ -1,4 +1,5 @@
-// Decodes one x86-64 instruction of the forms that programs use to reach
+// Decodes one x86 instruction, of 64-bit code or of 32-bit protected-mode
+// code (the i386 build), of the forms that programs use to reach
 // display memory through a pointer, and of the plain register arithmetic and
 // branches of the loops around them: moves of 1, 2, 4 and 8 bytes, movzx and
 // movsx, the arithmetic and logic group to and from memory, test, inc and
@@ -46,7 +47,7 @@ struct X86Instruction {
     bool rex = false;        // any REX prefix: byte registers 4-7 are SPL-DIL
     bool signExtend = false;
     bool countInCl = false;
-    bool address32 = false;  // 67h: addresses wrap at 4 GB
+    bool address32 = false;  // 67h, or 32-bit code: addresses wrap at 4 GB
     bool otherSegment = false;  // FS or GS override: not emulated
     bool absolute = false;   // A0h-A3h: the address is the immediate
     uint8_t rep = 0;         // F3h or F2h, or 0
@@ -66,8 +67,21 @@ struct X86Instruction {
     bool zeroMasking = false;
 };
 
+enum class X86Width : uint8_t {
+    Long,       // 64-bit code: REX prefixes, RIP-relative addresses
+    Protected,  // 32-bit code: 40h-4Fh are inc and dec, addresses 32-bit
+};
+
+// The width of this process's own code.
+#if defined(__x86_64__)
+constexpr X86Width kNativeX86Width = X86Width::Long;
+#else
+constexpr X86Width kNativeX86Width = X86Width::Protected;
+#endif
+
 // Decodes the instruction at `code` (reading no more bytes than it has, at
-// most 15). Returns false for a form not listed above.
-bool decodeX86(const uint8_t* code, X86Instruction& out);
+// most 15). Returns false for a form not listed above; in 32-bit code also
+// for 16-bit addresses (67h), which flat programs do not use.
+bool decodeX86(const uint8_t* code, X86Instruction& out, X86Width width = kNativeX86Width);
 
 }  // namespace quorvan::emulated
