@@ -181,3 +181,58 @@ TEST(X86Decoder, VectorAndStringFormsDecodeWithTheirSizes) {
 }  // namespace
 }  // namespace quorvan
 #endif
+
+// 32-bit code as the i386 build runs it, decoded on any host: the forms
+// whose meaning differs from 64-bit code.
+namespace quorvan {
+namespace {
+
+struct Decoded32 {
+    std::vector<uint8_t> bytes;
+    emulated::X86Op op;  // Unknown: the decoder refuses the bytes
+    uint8_t size;
+    int8_t base;
+    int64_t imm;
+};
+
+TEST(X86Decoder, ThirtyTwoBitFormsDecodeAsTheI386RunsThem) {
+    using emulated::X86Op;
+    const Decoded32 cases[] = {
+        {{0x47}, X86Op::IncDec, 4, -1, 0},                                   // inc %edi
+        {{0x66, 0x49}, X86Op::IncDec, 2, -1, 0},                             // dec %cx
+        {{0xA2, 0x0C, 0x00, 0x0A, 0x00}, X86Op::Mov, 1, -1, 0xA000C},        // mov %al,0xA000C
+        {{0xA3, 0x00, 0x00, 0x00, 0xA0}, X86Op::Mov, 4, -1, 0xA0000000},     // mov %eax,0xA0000000
+        {{0x88, 0x05, 0x00, 0x00, 0x0A, 0x00}, X86Op::Mov, 1, -1, 0},       // mov %al,0xA0000 (no RIP)
+        {{0xC7, 0x44, 0x8F, 0x04, 1, 0, 0, 0}, X86Op::MovImm, 4, 7, 1},      // movl $1,4(%edi,%ecx,4)
+        {{0x66, 0x0F, 0x13, 0x02}, X86Op::VecStore, 8, 2, 0},                // movlpd %xmm0,(%edx)
+        {{0xC5, 0xFE, 0x7F, 0x07}, X86Op::VecStore, 32, 7, 0},               // vmovdqu %ymm0,(%edi)
+        {{0x67, 0x88, 0x07}, X86Op::Unknown, 0, 0, 0},                       // 16-bit address
+        {{0x63, 0x07}, X86Op::Unknown, 0, 0, 0},                             // arpl
+        {{0xC5, 0x07}, X86Op::Unknown, 0, 0, 0},                             // lds (%edi),%eax
+        {{0x62, 0x07}, X86Op::Unknown, 0, 0, 0},                             // bound
+    };
+    for (const Decoded32& c : cases) {
+        emulated::X86Instruction in;
+        const bool known = emulated::decodeX86(c.bytes.data(), in, emulated::X86Width::Protected);
+        ASSERT_EQ(known, c.op != X86Op::Unknown) << int(c.bytes[0]) << " " << int(c.bytes[1]);
+        if (!known) continue;
+        EXPECT_EQ(in.op, c.op) << int(c.bytes[0]);
+        EXPECT_EQ(in.size, c.size) << int(c.bytes[0]);
+        EXPECT_EQ(in.length, c.bytes.size()) << int(c.bytes[0]);
+        EXPECT_TRUE(in.address32) << int(c.bytes[0]);
+        if (in.absolute) {
+            EXPECT_EQ(in.imm, c.imm) << int(c.bytes[0]);
+        } else if (in.hasMemory) {
+            EXPECT_EQ(in.base, c.base) << int(c.bytes[0]);
+        }
+    }
+    // The same bytes as 64-bit code: a REX prefix, and a RIP-relative address.
+    emulated::X86Instruction in;
+    ASSERT_TRUE(emulated::decodeX86(std::vector<uint8_t>{0x88, 0x05, 0, 0, 0, 0}.data(), in, emulated::X86Width::Long));
+    EXPECT_EQ(in.base, 16);
+    ASSERT_TRUE(emulated::decodeX86(std::vector<uint8_t>{0x47, 0x88, 0x07}.data(), in, emulated::X86Width::Long));
+    EXPECT_EQ(in.op, X86Op::Mov);
+}
+
+}  // namespace
+}  // namespace quorvan
