@@ -7,7 +7,7 @@
 // a frame costs one fault, not one per byte; then the program resumes
 // natively. In chain-4, text and VBE modes the pages stay plain memory.
 //
-// Linux on x86-64 only; elsewhere (the web build, arm64, i386, under
+// Linux on x86, 64-bit and 32-bit code alike; elsewhere (the web build, arm64, under
 // ThreadSanitizer, which defers signals, and under valgrind, whose signal
 // frames differ) available() is false and the window is plain memory, with
 // qv_machine_vga_read/write as the way to the planes.
