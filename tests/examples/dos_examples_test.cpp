@@ -103,6 +103,20 @@ TEST(DosExamples, BuiltThirtyTwoBitWithQvccTheyDrawTheirGoldens) {
     }
 }
 
+// A default (32-bit) build's far pointer into an unchained mode reaches the
+// planes through the VGA's logic, as the 64-bit build's does.
+TEST(DosExamples, BuiltThirtyTwoBitAPointerIntoModeXReachesThePlanes) {
+    std::string why;
+    if (!canBuild32(why)) GTEST_SKIP() << why;
+    ScratchDir dir;
+    const std::string program = dir.file("modex_pointer");
+    const ChildResult built =
+        qvcc({"-Wall", "-Werror", QUORVAN_SOURCE_DIR "/tests/examples/dos_pointer/modex_pointer.c", "-o", program});
+    ASSERT_EQ(built.exitCode, 0) << built.output << built.errors;
+    const ChildResult r = runProgram({program}, {{"QUORVAN_DISPLAY", "headless"}});
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+}
+
 // The README shows the same pictures (scripts/pictures).
 TEST(DosExamples, DocumentationPicturesAreTheGoldenOnes) {
     for (const Example& e : kExamples) {
