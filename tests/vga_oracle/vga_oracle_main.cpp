@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (!oracle::runOnDosbox(c, (out / (c.name + ".session")).string(), shot, error)) {
         return fail(c.name, "on DOSBox, " + error);
     }
-    std::string result = oracle::comparePictures(oracle::fromPng(shot), emulated, prefix);
+    std::string result = oracle::comparePictures(oracle::fromPng(shot), emulated, prefix, c.machine == "vgaonly");
     if (!result.empty()) return fail(c.name, result);
     std::printf("%s: DOSBox and the emulated monitor agree on all %u x %u pixels\n", c.name.c_str(), shot.width,
                 shot.height);
