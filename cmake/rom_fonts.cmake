@@ -5,12 +5,15 @@
 #
 # Each ROM font is a list of pieces FILE:FIRST:LAST:AT (hexadecimal): glyphs
 # FIRST to LAST of FILE become characters AT onward. console-data carries the
-# 8 x 16 set whole; for 14 and 8 lines it has the ROM's ASCII half and its
+# 8 x 16 set nearly whole: its default font redraws the hyphen, the zero,
+# the at sign and the upper integral (F4h), which its Greek VGA font keeps
+# as the ROM has them. For 14 and 8 lines it has the ROM's ASCII half and its
 # box drawing in fonts of other code pages that share those halves with code
 # page 437 (866 and 737), and the accented letters and symbols of 437 in its
 # Nordic sibling 865, which differs from 437 in three characters that
 # code page 850 carries (the cent and yen signs and the right guillemet).
-set(rom_font_8x16 "default8x16:00:FF:00")
+set(rom_font_8x16 "default8x16:00:FF:00"
+  "gr737-9x16:2D:2D:2D" "gr737-9x16:30:30:30" "gr737-9x16:40:40:40" "gr737-9x16:F4:F4:F4")
 set(rom_font_8x14
   "alt-8x14:00:7F:00" "cp865-8x14:80:AF:80" "alt-8x14:B0:DF:B0" "cp865-8x14:E0:FF:E0"
   "cp850-8x14:BD:BD:9B" "cp850-8x14:BE:BE:9D" "cp850-8x14:AF:AF:AF")

@@ -44,7 +44,7 @@ TEST(WindowScale, AScaleTooLargeForTheScreenIsCutWithOneLine) {
         static_cast<void>(client.readLine(200ms));
         const std::string& errors = client.errors();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_NE(errors.find("QUORVAN_SCALE=16 makes a 10240 x 7680 window, larger than the 1024 x 768 desktop; "
+        EXPECT_NE(errors.find("QUORVAN_SCALE=16 makes a 11520 x 8640 window, larger than the 1024 x 768 desktop; "
                               "using 1."),
                   std::string::npos)
             << errors;

@@ -36,7 +36,7 @@ struct DisplayState {
     DisplayKind kind = DisplayKind::Text;
     uint8_t biosMode = 3;
     uint16_t vbeMode = 0;        // mode number with bits 14 and 15 as set
-    uint16_t width = 640;        // pixels (text: characters x 8)
+    uint16_t width = 720;        // pixels (text: 9-dot characters)
     uint16_t height = 400;
     uint16_t textColumns = 80;
     uint16_t textRows = 25;
