@@ -38,7 +38,7 @@ TEST(VgaText, RandomTextRegistersShowAsTheReferenceInBothBlinkPhases) {
     const uint32_t seed = 30127;
     std::mt19937 engine(seed);
     auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(engine); };
-    EmulatedPc& pc = startMachine(quietConfig());
+    EmulatedPc& pc = startMachineWithManualClock();
     for (int round = 0; round < 24; ++round) {
         const uint8_t mode = round % 3 == 0 ? 7 : round % 3 == 1 ? 3 : 1;
         interrupt10(pc, mode);
@@ -164,6 +164,20 @@ TEST(VgaText, CursorShapeAndPlaceReachTheCrtController) {
     interrupt10(pc, 0x0003);
     interrupt10(pc, 0x0200, 0, 0, 0x0510);
     EXPECT_EQ(pc.crtc().reg(0x0E) << 8 | pc.crtc().reg(0x0F), 5 * 80 + 16);
+}
+
+}  // namespace
+}  // namespace quorvan::testing
+
+namespace quorvan::testing {
+namespace {
+
+// Teletype output through the console moves the cursor on the screen.
+TEST(VgaText, ConsoleOutputMovesTheShownCursor) {
+    EmulatedPc& pc = startMachine(quietConfig());
+    const std::string text = "ab\r\ncd";
+    pc.consoleWrite({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    EXPECT_EQ(pc.crtc().reg(0x0E) << 8 | pc.crtc().reg(0x0F), 80 + 2);
 }
 
 }  // namespace
