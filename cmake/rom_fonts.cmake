@@ -11,11 +11,14 @@
 # box drawing in fonts of other code pages that share those halves with code
 # page 437 (866 and 737), and the accented letters and symbols of 437 in its
 # Nordic sibling 865, which differs from 437 in three characters that
-# code page 850 carries (the cent and yen signs and the right guillemet).
+# code page 850 carries (the cent and yen signs and the right guillemet);
+# the 866 font's smiling face (01h) differs from the ROM's, the 737 font's
+# does not. Those accented letters and symbols are not the ROM's drawings,
+# only the same characters.
 set(rom_font_8x16 "default8x16:00:FF:00"
   "gr737-9x16:2D:2D:2D" "gr737-9x16:30:30:30" "gr737-9x16:40:40:40" "gr737-9x16:F4:F4:F4")
 set(rom_font_8x14
-  "alt-8x14:00:7F:00" "cp865-8x14:80:AF:80" "alt-8x14:B0:DF:B0" "cp865-8x14:E0:FF:E0"
+  "alt-8x14:00:7F:00" "gr8x14:01:01:01" "cp865-8x14:80:AF:80" "alt-8x14:B0:DF:B0" "cp865-8x14:E0:FF:E0"
   "cp850-8x14:BD:BD:9B" "cp850-8x14:BE:BE:9D" "cp850-8x14:AF:AF:AF")
 set(rom_font_8x8
   "iso01a-8x8:00:7F:00" "cp865-8x8:80:AF:80" "gr8x8:B0:DF:B0" "cp865-8x8:E0:FF:E0"

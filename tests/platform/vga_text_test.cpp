@@ -83,7 +83,7 @@ struct FontCase {
 TEST(VgaText, RomFontLoadsFitTheRowsAndPointIntoTheVideoRom) {
     const FontCase cases[] = {
         {"8 x 16", 0x1114, 6, emulated::kRomFont8x16, 16, 25, 400},
-        {"8 x 14", 0x1111, 2, emulated::kRomFont8x14, 14, 28, 392},
+        {"8 x 14", 0x1111, 2, emulated::kRomFont8x14, 14, 28, 400},
         {"8 x 8", 0x1112, 3, emulated::kRomFont8x8, 8, 50, 400},
     };
     for (const FontCase& c : cases) {

@@ -58,8 +58,9 @@ void VideoBios::loadTextModeFont() {
 }
 
 // What AL=10h-14h add to a font load in a text mode: character rows of the
-// font's height, as many as the displayed scan lines hold, and a cursor on
-// the cell's last lines.
+// font's height, as many as the displayed scan lines hold whole, and a
+// cursor on the cell's last lines. The displayed scan lines stay as they
+// are (with 14-line rows, 400 lines show 28 rows and half of the 29th).
 void VideoBios::fitTextRows(uint8_t height) {
     if (height == 0 || height > 32) return;
     VgaCrtc::State s = crtc_.state();
@@ -68,9 +69,6 @@ void VideoBios::fitTextRows(uint8_t height) {
     const uint32_t doubleScan = (r[0x09] & 0x80) ? 2 : 1;
     const uint32_t rows = displayed / doubleScan / height;
     if (rows == 0) return;
-    const uint32_t end = rows * height * doubleScan - 1;  // Vertical Display End
-    r[0x12] = static_cast<uint8_t>(end);
-    r[0x07] = static_cast<uint8_t>((r[0x07] & ~0x42u) | ((end >> 7) & 0x02) | ((end >> 3) & 0x40));
     r[0x09] = static_cast<uint8_t>((r[0x09] & 0xE0) | (height - 1));
     const uint8_t cursorEnd = static_cast<uint8_t>(height > 8 ? height - 2 : height - 1);
     const uint8_t cursorStart = static_cast<uint8_t>(cursorEnd - 1);
