@@ -58,13 +58,16 @@ inline void scanReferenceText(emulated::Picture& p, emulated::EmulatedPc& pc, ui
             const uint32_t font = emulated::VgaTextRaster::fontOffset(
                 (attr & 0x08) ? pc.sequencer().fontB() : pc.sequencer().fontA());
             const uint8_t glyph = pc.vgaMemory().plane(2, font + character * 32u + rowScan);
-            bool ink = dot < 8 ? ((glyph >> (7 - dot)) & 1) != 0
-                               : (mode & 0x04) && character >= 0xC0 && character <= 0xDF && (glyph & 1);
+            const bool lineGraphic = (mode & 0x04) && character >= 0xC0 && character <= 0xDF;
             const bool blinks = (mode & 0x08) && (attr & 0x80);
+            const bool cursor =
+                cursorOn && counter == cursorAt && rowScan >= (crtc(0x0A) & 0x1F) && rowScan <= (crtc(0x0B) & 0x1F);
+            // The eight dots of the font (all of them on cursor lines), the
+            // ninth from the eighth for line graphics.
+            bool ink = dot < 8 ? ((glyph >> (7 - dot)) & 1) != 0 : lineGraphic && (glyph & 1);
             if (blinks && !blinkOn) ink = false;
+            if (cursor) ink = dot < 8 || lineGraphic;
             if (rowScan == (crtc(0x14) & 0x1F) && (attr & 0x77) == 0x01) ink = true;
-            if (cursorOn && counter == cursorAt && rowScan >= (crtc(0x0A) & 0x1F) && rowScan <= (crtc(0x0B) & 0x1F))
-                ink = true;
             const uint32_t background = (mode & 0x08) ? (attr >> 4) & 7 : attr >> 4;
             putReferenceColor(p, size_t{y} * p.width + x, pc.dac(), colors[ink ? attr & 0x0F : background]);
         }

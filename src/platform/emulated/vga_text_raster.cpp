@@ -94,13 +94,15 @@ void VgaTextRaster::line(uint32_t y, uint8_t* out) {
         const uint8_t attr = cell[1];
         const uint32_t font = split && (attr & 0x08) ? fontB_ : fontA_;
         const bool lineGraphic = lineGraphics_ && character >= 0xC0 && character <= 0xDF;
+        uint32_t bits = memory_.plane(2, font + character * 32u + rowScan);
+        if (blinkEnabled_ && (attr & 0x80) && !blinkShown_) bits = 0;
+        // The cursor lines are all foreground in the eight dots of the font.
+        if (cursorRow && counter == cursorAddress_) bits = 0xFF;
         // Nine dots, the first in bit 8: the ninth repeats the eighth for
-        // line graphics, else it is background.
-        uint32_t glyph = uint32_t{memory_.plane(2, font + character * 32u + rowScan)} << 1;
-        if (lineGraphic) glyph |= (glyph >> 1) & 1;
-        if (blinkEnabled_ && (attr & 0x80) && !blinkShown_) glyph = 0;
-        // The underline and the cursor cover the whole cell.
-        if ((underlineRow && (attr & 0x77) == 0x01) || (cursorRow && counter == cursorAddress_)) glyph = 0x1FF;
+        // line graphics, else it is background; the underline covers all.
+        uint32_t glyph = bits << 1;
+        if (lineGraphic) glyph |= bits & 1;
+        if (underlineRow && (attr & 0x77) == 0x01) glyph = 0x1FF;
         const uint8_t foreground = colors_[attr & 0x0F];
         const uint8_t background = colors_[blinkEnabled_ ? (attr >> 4) & 0x07 : attr >> 4];
         for (unsigned i = 0; i < cellWidth_; ++i) *px++ = (glyph >> (8 - i)) & 1 ? foreground : background;

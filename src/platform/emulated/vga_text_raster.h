@@ -6,8 +6,9 @@
 // map select names (attribute bit 3 picks the second one), 8- or 9-dot
 // cells (clocking mode), the ninth column of the line-graphics characters
 // C0h-DFh (attribute mode control bit 2), blinking or bright backgrounds
-// (bit 3), the underline (CRTC 14h) and the cursor (CRTC 0Ah, 0Bh, 0Eh,
-// 0Fh); colours through the attribute controller as in graphics modes.
+// (bit 3), the underline (CRTC 14h, all nine dots) and the cursor (CRTC
+// 0Ah, 0Bh, 0Eh, 0Fh: the font's eight dots, the ninth as for the
+// character); colours through the attribute controller as in graphics modes.
 //
 // Blinking follows the vertical retraces: the cursor is on for 8 and off
 // for 8, blinking characters show for 16 and hide for 16. The halved dot
