@@ -115,9 +115,17 @@ void time(QV_REGS& r) {
 
 void keyboardFunction(QV_REGS& r, uint8_t function);
 
+// `size` bytes at DS:EDX + `skip`: DS a selector, or in real mode a segment
+// with DX its offset, reached through the selector of all linear memory.
+const uint8_t* dataAt(const QV_REGS& r, bool realMode, uint32_t skip, uint32_t size) {
+    if (!realMode) return farAddress(r.x.ds, r.x.edx + skip, size);
+    const uint32_t linear = (uint32_t{r.x.ds} << 4) + (r.x.edx & 0xFFFF) + skip;
+    return farAddress(machine().linearSelector, linear, size);
+}
+
 }  // namespace
 
-void dosInterrupt(QV_REGS& r) {
+void dosInterrupt(QV_REGS& r, bool realMode) {
     const uint8_t function = ah(r);
     switch (function) {
         case 0x01:
@@ -136,8 +144,8 @@ void dosInterrupt(QV_REGS& r) {
         case 0x09: {
             // DS:EDX: text up to '$', read byte by byte through the selector.
             uint32_t length = 0;
-            while (*farAddress(r.x.ds, r.x.edx + length, 1) != '$') ++length;
-            if (length) output(farAddress(r.x.ds, r.x.edx, length), length);
+            while (*dataAt(r, realMode, length, 1) != '$') ++length;
+            if (length) output(dataAt(r, realMode, 0, length), length);
             setAl(r, '$');
             return;
         }
@@ -174,7 +182,7 @@ void dosInterrupt(QV_REGS& r) {
                 fail(r, 0x0006);  // invalid handle
                 return;
             }
-            if (count) output(farAddress(r.x.ds, r.x.edx, count), count);
+            if (count) output(dataAt(r, realMode, 0, count), count);
             setAx(r, static_cast<uint16_t>(count));
             succeed(r);
             return;

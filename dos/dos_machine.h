@@ -46,9 +46,17 @@ uint8_t* farAddress(uint16_t selector, uint32_t offset, uint32_t size);
 // (go32.h's chaining), through a function of the vectors' own.
 void chainHandler(unsigned vector, void (*handler)(), void (*old)());
 
+// Interrupt 33h 0Ch/14h with ES:EDX a protected-mode far pointer to the
+// program's handler (real_mode_callbacks.cpp): whether `regs` is such a
+// call, and the call through a callback the driver can reach.
+bool programMouseHandler(const QV_REGS& regs);
+void mouseHandlerCall(QV_REGS& regs);
+
 // Interrupt 21h (dos_functions.cpp): console output on the emulated screen,
 // keyboard input, vectors, date, time, version, program end.
-void dosInterrupt(QV_REGS& regs);
+// With `realMode`, DS:DX is a real-mode segment:offset (__dpmi_int and DPMI
+// 0300h), else a selector:offset.
+void dosInterrupt(QV_REGS& regs, bool realMode = false);
 
 // Ends the program with one line on standard error naming the fault.
 [[noreturn]] void fault(const char* what, uint16_t selector, uint32_t offset, uint32_t size);

@@ -20,7 +20,8 @@ QV_REGS function(uint16_t number, uint32_t ebx = 0) {
 
 extern "C" {
 
-// Real-mode interrupts reach the same handlers that 0300h reaches.
+// Real-mode interrupts reach the same handlers that 0300h reaches; DOS
+// (21h) is this layer's own, with DS:DX a real-mode address.
 int __dpmi_int(int vector, __dpmi_regs* regs) {
     QV_REGS r{};
     r.x.eax = regs->d.eax;
@@ -32,7 +33,11 @@ int __dpmi_int(int vector, __dpmi_regs* regs) {
     r.x.es = regs->x.es;
     r.x.ds = regs->x.ds;
     r.x.flags = regs->x.flags;
-    qv_machine_int86(vector, &r);
+    if ((vector & 0xFF) == 0x21) {
+        quorvan::dos::dosInterrupt(r, true);
+    } else {
+        qv_machine_int86(vector, &r);
+    }
     regs->d.eax = r.x.eax;
     regs->d.ebx = r.x.ebx;
     regs->d.ecx = r.x.ecx;

@@ -5,6 +5,7 @@
 
 #include "dos/dos_machine.h"
 #include "quorvan/dos/dos.h"
+#include "quorvan/dos/dpmi.h"
 #include "quorvan/dos/sys/segments.h"
 
 namespace {
@@ -65,6 +66,24 @@ void interruptWithCopiedStructure(QV_REGS& r) {
     r.x.edi = edi;
 }
 
+// DPMI 0300h-0302h for interrupt 21h: DOS is the layer's own, not the
+// machine's, so the structure goes to it here.
+bool realModeDos(int vector, const QV_REGS& r) {
+    const uint16_t function = static_cast<uint16_t>(r.x.eax);
+    return vector == 0x31 && function >= 0x0300 && function <= 0x0302 && static_cast<uint8_t>(r.x.ebx) == 0x21;
+}
+
+void realModeDosCall(QV_REGS& r) {
+    const bool program = r.x.es == _my_ds() && r.x.es != 0;
+    uint8_t* structure = program ? reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(r.x.edi))
+                                 : quorvan::dos::farAddress(r.x.es, r.x.edi, quorvan::dos::kCallStructureSize);
+    __dpmi_regs call;
+    std::memcpy(&call, structure, sizeof call);
+    __dpmi_int(0x21, &call);
+    std::memcpy(structure, &call, sizeof call);
+    r.x.flags &= ~1u;
+}
+
 int call(int vector, union REGS* in, union REGS* out, struct SREGS* segments) {
     QV_REGS r = toMachine(*in);
     // Without segment registers of its own, a call has the program's: a
@@ -74,8 +93,12 @@ int call(int vector, union REGS* in, union REGS* out, struct SREGS* segments) {
         r.x.es = segments->es;
         r.x.ds = segments->ds;
     }
-    if (callStructureInProgram(vector, r)) {
+    if (realModeDos(vector, r)) {
+        realModeDosCall(r);
+    } else if (callStructureInProgram(vector, r)) {
         interruptWithCopiedStructure(r);
+    } else if (vector == 0x33 && quorvan::dos::programMouseHandler(r)) {
+        quorvan::dos::mouseHandlerCall(r);
     } else if (vector == 0x21) {
         quorvan::dos::dosInterrupt(r);
     } else {

@@ -92,6 +92,9 @@ int _go32_dpmi_chain_protected_mode_interrupt_vector(int vector, _go32_dpmi_segi
     return 0;
 }
 
+unsigned short _go32_my_cs(void) { return _my_cs(); }
+unsigned short _go32_my_ds(void) { return _my_ds(); }
+
 int _go32_dpmi_lock_code(void*, unsigned long) { return 0; }
 int _go32_dpmi_lock_data(void*, unsigned long) { return 0; }
 

@@ -2,14 +2,91 @@
  * it: int386 and int386x, the VBE blocks in conventional memory from DPMI
  * 0100h, the real-mode interrupt through DPMI 0300h, the frame buffer mapped
  * by DPMI 0800h behind a selector of its own, and the console of conio.h.
+ * On the frame buffer a small game: interrupt handlers set with _dos_setvect
+ * for interrupt 9 (a table of held keys from port 60h) and interrupt 8, the
+ * timer set to 60 Hz through ports 43h and 40h, which runs the game at that
+ * rate and pulses the orange. The arrow keys move the box while they are
+ * held; Esc ends.
  *
  *   qvcc vbe_flat.c -o vbe_flat
  */
 #include <conio.h>
+#include <dos.h>
 #include <i86.h>
 #include <string.h>
 
 #define MODE 0x100 /* 640 x 400 */
+#define TIMER_HZ 60
+#define BOX 24
+#define ESC 0x01
+#define UP 0x48
+#define LEFT 0x4B
+#define RIGHT 0x4D
+#define DOWN 0x50
+
+void (__interrupt __far *old_timer)(void);
+void (__interrupt __far *old_keyboard)(void);
+
+volatile unsigned char key[128];
+volatile int box_x = 308, box_y = 188, steps, game_over;
+
+/* A key's make code sets its entry, its break code (make + 80h) clears
+ * it; E0h only says a grey key's code follows. */
+void __interrupt __far keyboard_handler(void) {
+    unsigned char code = inp(0x60);
+    if (code != 0xE0) key[code & 0x7F] = (code & 0x80) == 0;
+    outp(0x20, 0x20);
+}
+
+/* One step of the game a tick; a minute of steps at most. */
+void __interrupt __far timer_handler(void) {
+    if (!game_over) {
+        if (key[ESC] || steps == TIMER_HZ * 60) {
+            game_over = 1;
+        } else {
+            if (key[LEFT] && box_x > 0) box_x -= 4;
+            if (key[RIGHT] && box_x < 640 - BOX) box_x += 4;
+            if (key[UP] && box_y > 0) box_y -= 4;
+            if (key[DOWN] && box_y < 400 - BOX) box_y += 4;
+            steps++;
+        }
+    }
+    outp(0x20, 0x20);
+}
+
+static void set_timer(unsigned divisor) {
+    outp(0x43, 0x36);
+    outp(0x40, divisor & 0xFF);
+    outp(0x40, divisor >> 8);
+}
+
+static unsigned char pattern(int x, int y, int width) {
+    if (y >= 150 && y < 250 && x >= 200 && x < 440) return 1;
+    return (unsigned char)((x * 256 / width + y / 25) & 0xFF);
+}
+
+/* The box where the game has it, its old place repainted; colour 1's
+ * orange pulses with the steps. */
+static void draw(unsigned char far *screen, int pitch, int width) {
+    static int drawn_x = -1, drawn_y;
+    int x = box_x, y = box_y, s = steps, i, j;
+    if (drawn_x >= 0)
+        for (j = drawn_y; j < drawn_y + BOX; j++)
+            for (i = drawn_x; i < drawn_x + BOX; i++) screen[j * pitch + i] = pattern(i, j, width);
+    for (j = 0; j < BOX; j++)
+        for (i = 0; i < BOX; i++) screen[(y + j) * pitch + x + i] = 15;
+    drawn_x = x;
+    drawn_y = y;
+    outp(0x3C8, 1);
+    outp(0x3C9, 63);
+    outp(0x3C9, 16 + (s % 32 < 16 ? s % 32 : 32 - s % 32) * 2);
+    outp(0x3C9, 0);
+}
+
+static void wait_retrace(void) {
+    while (inp(0x3DA) & 8);
+    while (!(inp(0x3DA) & 8));
+}
 
 /* The real-mode call structure of DPMI 0300h. */
 struct rminfo {
@@ -122,17 +199,23 @@ int main(void) {
     set_mode(0x4000 | MODE);
     screen = (unsigned char far *)MK_FP(selector, 0);
     for (y = 0; y < info.height; y++)
-        for (x = 0; x < info.width; x++) screen[y * info.pitch + x] = (unsigned char)((x * 256 / info.width + y / 25) & 0xFF);
-    /* Colour 1 becomes orange on the DAC. */
-    outp(0x3C8, 1);
-    outp(0x3C9, 63);
-    outp(0x3C9, 32);
-    outp(0x3C9, 0);
-    for (y = 150; y < 250; y++)
-        for (x = 200; x < 440; x++) screen[y * info.pitch + x] = 1;
+        for (x = 0; x < info.width; x++) screen[y * info.pitch + x] = pattern(x, y, info.width);
 
-    while (kbhit()) getch();
-    getch();
+    /* The game: drawn at every retrace, run by the timer. The port reads of
+     * the retrace wait are where the handlers run. */
+    old_timer = _dos_getvect(0x08);
+    old_keyboard = _dos_getvect(0x09);
+    _dos_setvect(0x09, keyboard_handler);
+    _dos_setvect(0x08, timer_handler);
+    set_timer((unsigned)(1193182L / TIMER_HZ));
+    while (!game_over) {
+        wait_retrace();
+        draw(screen, info.pitch, info.width);
+    }
+    set_timer(0); /* 18.2 Hz again */
+    _dos_setvect(0x08, old_timer);
+    _dos_setvect(0x09, old_keyboard);
+    draw(screen, info.pitch, info.width);
     r.x.eax = 0x0003;
     int386(0x10, &r, &r);
     return 0;

@@ -2,6 +2,11 @@
  * compiler had it: the controller and mode information through DPMI 0300h
  * and the transfer buffer, a linear frame buffer drawn through a near
  * pointer, then the same mode banked, drawn through 4F05h and far pokes.
+ * On the linear frame buffer a small game: protected-mode handlers for
+ * interrupt 9 (a table of held keys from port 60h) and interrupt 8, the
+ * timer set to 100 Hz through ports 43h and 40h, which runs the game at that
+ * rate. The arrow keys move the box while they are held; Esc goes on to the
+ * banked picture, and any key from there ends the program.
  *
  *   qvcc vbe_near.c -o vbe_near
  */
@@ -11,6 +16,7 @@
 #include <crt0.h>
 #include <dpmi.h>
 #include <go32.h>
+#include <pc.h>
 #include <sys/farptr.h>
 #include <sys/movedata.h>
 #include <sys/nearptr.h>
@@ -43,7 +49,80 @@ typedef struct {
     uint8_t reserved2[212];
 } __attribute__((packed)) MODE_INFO;
 
-#define MODE 0x101
+#define MODE 0x101 /* 640 x 480 */
+#define TIMER_HZ 100
+#define BOX 32
+#define ESC 0x01
+#define UP 0x48
+#define LEFT 0x4B
+#define RIGHT 0x4D
+#define DOWN 0x50
+
+volatile unsigned char key[128];
+volatile int box_x = 304, box_y = 224, steps, game_over;
+
+/* A key's make code sets its entry, its break code (make + 80h) clears
+ * it; E0h only says a grey key's code follows. */
+static void keyboard_handler(void) {
+    unsigned char code = inportb(0x60);
+    if (code != 0xE0) key[code & 0x7F] = (code & 0x80) == 0;
+    outportb(0x20, 0x20);
+}
+
+/* One step of the game a tick; a minute of steps at most. */
+static void timer_handler(void) {
+    if (!game_over) {
+        if (key[ESC] || steps == TIMER_HZ * 60) {
+            game_over = 1;
+        } else {
+            if (key[LEFT] && box_x > 0) box_x -= 4;
+            if (key[RIGHT] && box_x < 640 - BOX) box_x += 4;
+            if (key[UP] && box_y > 0) box_y -= 4;
+            if (key[DOWN] && box_y < 480 - BOX) box_y += 4;
+            steps++;
+        }
+    }
+    outportb(0x20, 0x20);
+}
+
+static void set_timer(unsigned divisor) {
+    outportb(0x43, 0x36);
+    outportb(0x40, divisor & 0xFF);
+    outportb(0x40, divisor >> 8);
+}
+
+/* Handler `handler` on `vector` behind an iret wrapper; `old` keeps what
+ * was there. */
+static void install(int vector, void (*handler)(void), _go32_dpmi_seginfo *old, _go32_dpmi_seginfo *new_vector) {
+    _go32_dpmi_get_protected_mode_interrupt_vector(vector, old);
+    new_vector->pm_offset = (unsigned long)handler;
+    new_vector->pm_selector = _go32_my_cs();
+    _go32_dpmi_allocate_iret_wrapper(new_vector);
+    _go32_dpmi_set_protected_mode_interrupt_vector(vector, new_vector);
+}
+
+static uint8_t pattern(int x, int y) {
+    if (y >= 200 && y < 280 && x >= 160 && x < 480) return 15;
+    return (uint8_t)(((x >> 3) ^ (y >> 3)) + (y >> 5) * 16);
+}
+
+/* The box where the game has it, its old place repainted; its colour
+ * turns with the steps. */
+static void draw(uint8_t *screen, int pitch) {
+    static int drawn_x = -1, drawn_y;
+    int x = box_x, y = box_y, s = steps, i, j;
+    if (drawn_x >= 0)
+        for (j = drawn_y; j < drawn_y + BOX; j++)
+            for (i = drawn_x; i < drawn_x + BOX; i++) screen[j * pitch + i] = pattern(i, j);
+    for (j = 0; j < BOX; j++) memset(screen + (y + j) * pitch + x, 32 + (s / 4 + j / 4) % 24, BOX);
+    drawn_x = x;
+    drawn_y = y;
+}
+
+static void wait_retrace(void) {
+    while (inportb(0x3DA) & 8);
+    while (!(inportb(0x3DA) & 8));
+}
 
 static int vbe_call(__dpmi_regs *r) {
     __dpmi_int(0x10, r);
@@ -97,6 +176,7 @@ int main(void) {
     VBE_INFO vbe;
     MODE_INFO mode;
     __dpmi_meminfo map;
+    _go32_dpmi_seginfo old_keyboard, new_keyboard, old_timer, new_timer;
     uint8_t *screen;
     int x, y, count = 0, current_bank = -1;
     uint32_t list;
@@ -123,10 +203,24 @@ int main(void) {
     set_mode(0x4000 | MODE);
     screen = (uint8_t *)(map.address + __djgpp_conventional_base);
     for (y = 0; y < mode.height; y++)
-        for (x = 0; x < mode.width; x++)
-            screen[y * mode.bytes_per_line + x] = (uint8_t)(((x >> 3) ^ (y >> 3)) + (y >> 5) * 16);
-    for (y = 200; y < 280; y++) memset(screen + y * mode.bytes_per_line + 160, 15, 320);
-    getch();
+        for (x = 0; x < mode.width; x++) screen[y * mode.bytes_per_line + x] = pattern(x, y);
+
+    /* The game: drawn at every retrace, run by the timer. The port reads of
+     * the retrace wait are where the handlers run. */
+    _go32_dpmi_lock_data((void *)key, sizeof key);
+    install(9, keyboard_handler, &old_keyboard, &new_keyboard);
+    install(8, timer_handler, &old_timer, &new_timer);
+    set_timer(1193182L / TIMER_HZ);
+    while (!game_over) {
+        wait_retrace();
+        draw(screen, mode.bytes_per_line);
+    }
+    set_timer(0); /* 18.2 Hz again */
+    _go32_dpmi_set_protected_mode_interrupt_vector(8, &old_timer);
+    _go32_dpmi_set_protected_mode_interrupt_vector(9, &old_keyboard);
+    _go32_dpmi_free_iret_wrapper(&new_timer);
+    _go32_dpmi_free_iret_wrapper(&new_keyboard);
+    draw(screen, mode.bytes_per_line);
 
     /* The same mode banked: 64 KB windows at A000h. */
     set_mode(MODE);

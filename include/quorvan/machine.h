@@ -234,7 +234,13 @@ typedef union QV_REGS {
  * 33h  mouse driver: 00h/21h reset, 01h/02h show/hide (a counter only: the
  *      driver draws no cursor), 03h position and buttons, 04h set position,
  *      05h/06h press/release counts, 07h/08h range, 0Bh motion in mickeys,
- *      0Fh mickeys per 8 pixels. Positions are in the driver's virtual
+ *      0Ch event handler (CX call mask, ES:DX its far address, a callback
+ *      of qv_machine_allocate_callback; mask 0 removes it), 0Fh mickeys
+ *      per 8 pixels, 14h swap handlers (CX, ES:DX new in, old out). The
+ *      handler is called at the next safe point after each event its mask
+ *      names, with AX = the conditions (bit 0 moved, 1/2 left pressed/
+ *      released, 3/4 right, 5/6 middle), BX buttons, CX, DX position, SI,
+ *      DI the running mickey counts; reset removes it. Positions are in the driver's virtual
  *      screen: 640 x 200 in 80 x 25 text (multiples of 8) and in mode 13h
  *      (x 0-639, twice the pixel), the picture's own pixels in VBE modes;
  *      every mode set and reset makes that whole screen the range. The
@@ -299,6 +305,15 @@ QV_API uint64_t qv_machine_generation(void);
 typedef void (*QV_INTERRUPT_HANDLER)(void);
 QV_API QV_INTERRUPT_HANDLER qv_machine_get_vector(int vector);
 QV_API void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler);
+/* Real-mode callbacks: a real-mode address (segment << 16 | offset) that
+ * stands for `callback`, for a driver that calls a far address the program
+ * gives it (int 33h 0Ch). The machine calls it on the program's thread at a
+ * safe point with the registers of the call and `context`; what it leaves in
+ * `regs` is ignored. 0 when all 32 are taken. A restart frees them all. */
+typedef void (*QV_CALLBACK)(QV_REGS *regs, void *context);
+QV_API uint32_t qv_machine_allocate_callback(QV_CALLBACK callback, void *context);
+/* Gives back a callback's address; 0 when it was none in use. */
+QV_API int qv_machine_free_callback(uint32_t address);
 /* Waits `milliseconds` of the emulated clock, running handlers as their
  * interrupts come: in real time while a window shows the machine, else the
  * clock skips ahead frame by frame (and sleeps for the part of a frame). */

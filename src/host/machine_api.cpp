@@ -356,6 +356,29 @@ void qv_machine_set_vector(int vector, QV_INTERRUPT_HANDLER handler) {
     pc()->interrupts().setVector(static_cast<uint8_t>(vector), handler);
 }
 
+uint32_t qv_machine_allocate_callback(QV_CALLBACK callback, void* context) {
+    QUORVAN_ENTRY_OR(0);
+    if (!pc() || !callback) return 0;
+    return pc()->callbacks().allocate([callback, context](RealModeCallRegs& call) {
+        QV_REGS regs{};
+        regs.x.eax = call.eax;
+        regs.x.ebx = call.ebx;
+        regs.x.ecx = call.ecx;
+        regs.x.edx = call.edx;
+        regs.x.esi = call.esi;
+        regs.x.edi = call.edi;
+        regs.x.es = call.es;
+        regs.x.ds = call.ds;
+        regs.x.flags = call.flags;
+        callback(&regs, context);
+    });
+}
+
+int qv_machine_free_callback(uint32_t address) {
+    QUORVAN_ENTRY_OR(0);
+    return pc() && pc()->callbacks().free(address) ? 1 : 0;
+}
+
 void qv_machine_delay(uint32_t milliseconds) {
     QUORVAN_ENTRY();
     if (pc()) pc()->delay(milliseconds);

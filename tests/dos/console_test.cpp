@@ -72,7 +72,8 @@ TEST_F(Console, EveryDialectsPortsReachTheDac) {
 }
 
 TEST_F(Console, InterruptVectorsKeepWhatTheProgramSets) {
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     auto mine = []() { ++calls; };
     __qv_dos_handler old = _dos_getvect(0x1C);
     ASSERT_NE(old, nullptr);

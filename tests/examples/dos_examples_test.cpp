@@ -2,7 +2,9 @@
 // their compilers had them (in the x86-64 build through the i386 build's
 // libraries, when that build is there), and where they allow it 64-bit; run
 // headless, the pictures at their mode changes equal the goldens
-// (tests/examples/golden/dos/). Sources with inline assembly are refused
+// (tests/examples/golden/dos/). The games among them are played by the
+// key script beside their goldens (NAME.keys, given as QUORVAN_KEYS), keys
+// at the program's own ticks, so each run ends on the same picture. Sources with inline assembly are refused
 // with the headers' message. pkg-config quorvan-dos, quorvan::dos and the
 // installed qvcc build them too.
 #include <gtest/gtest.h>
@@ -29,9 +31,9 @@ struct Example {
 // vbe_near and vbe_flat keep 32-bit pointers in unsigned longs and in
 // selector offsets, as their compilers allowed: 32-bit only.
 const Example kExamples[] = {
-    {"vbe_near", {2, 3}, false},  // the linear frame buffer, then the banked picture
-    {"vbe_flat", {1, 2}, false},  // its console text, then its frame buffer
-    {"mode13", {2}, true},
+    {"vbe_near", {2, 3}, false},  // the game's last frame on the linear frame buffer, then the banked picture
+    {"vbe_flat", {1, 2}, false},  // its console text, then the game's last frame
+    {"mode13", {2}, true},        // the game's last frame
     {"timer_keys", {2}, true},  // its last frame, paced by its timer handler
 };
 
@@ -64,9 +66,19 @@ bool canBuild32(std::string& why) {
     return true;
 }
 
+// The example's key script, empty when it has none.
+std::string keyScript(const Example& e) {
+    std::ifstream file(QUORVAN_SOURCE_DIR "/tests/examples/golden/dos/" + std::string(e.name) + ".keys");
+    std::string keys;
+    std::getline(file, keys);
+    return keys;
+}
+
 void runAndCompare(const std::string& program, const Example& e, const std::string& label) {
     ScratchDir shots;
-    const ChildResult r = runProgram({program}, {{"QUORVAN_DISPLAY", "headless"}, {"QUORVAN_SCREENSHOT", shots.file("") + "/"}});
+    const ChildResult r = runProgram({program}, {{"QUORVAN_DISPLAY", "headless"},
+                                                 {"QUORVAN_SCREENSHOT", shots.file("") + "/"},
+                                                 {"QUORVAN_KEYS", keyScript(e)}});
     ASSERT_EQ(r.exitCode, 0) << program << ": " << r.errors;
     for (int shot : e.shots) {
         char file[16];

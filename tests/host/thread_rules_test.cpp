@@ -88,6 +88,8 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_get_vector", &qv_machine_get_vector),
         zeroCall("qv_machine_set_vector", &qv_machine_set_vector),
         zeroCall("qv_machine_delay", &qv_machine_delay),
+        zeroCall("qv_machine_allocate_callback", &qv_machine_allocate_callback),
+        zeroCall("qv_machine_free_callback", &qv_machine_free_callback),
     };
 }
 

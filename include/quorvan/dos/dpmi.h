@@ -30,6 +30,12 @@ typedef union {
     } h;
 } __attribute__((packed)) __dpmi_regs;
 
+/* A real-mode segment:offset. */
+typedef struct {
+    unsigned short offset16;
+    unsigned short segment;
+} __dpmi_raddr;
+
 /* Memory of 0800h (physical address mapping) and 0600h (locking). */
 typedef struct {
     unsigned long handle;
@@ -68,6 +74,13 @@ int __dpmi_free_physical_address_mapping(__dpmi_meminfo *info);               /*
 int __dpmi_lock_linear_region(__dpmi_meminfo *info);                          /* 0600h */
 int __dpmi_unlock_linear_region(__dpmi_meminfo *info);                        /* 0601h */
 int __dpmi_get_free_memory_information(__dpmi_free_mem_info *info);           /* 0500h */
+
+/* 0303h: a real-mode address (*ret) that a driver calls (int 33h 0Ch's
+ * ES:DX): each call fills *regs with the registers of the call and then
+ * calls `handler`, on the program's thread at a safe point. Up to 32
+ * callbacks at once. */
+int __dpmi_allocate_real_mode_callback(void (*handler)(void), __dpmi_regs *regs, __dpmi_raddr *ret);
+int __dpmi_free_real_mode_callback(__dpmi_raddr *addr);                       /* 0304h */
 
 int __dpmi_allocate_ldt_descriptors(int count);                               /* 0000h: the first selector */
 int __dpmi_free_ldt_descriptor(int selector);                                 /* 0001h */

@@ -7,6 +7,8 @@
 #ifndef QUORVAN_DOS_GO32_H
 #define QUORVAN_DOS_GO32_H
 
+#include "dpmi.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,11 +32,26 @@ typedef struct {
     unsigned short rm_segment;
 } _go32_dpmi_seginfo;
 
+/* The program's code and data selectors, as sys/segments.h's _my_cs() and
+ * _my_ds() give them. */
+unsigned short _go32_my_cs(void);
+unsigned short _go32_my_ds(void);
+
 int _go32_dpmi_get_protected_mode_interrupt_vector(int vector, _go32_dpmi_seginfo *info);
 int _go32_dpmi_set_protected_mode_interrupt_vector(int vector, _go32_dpmi_seginfo *info);
 int _go32_dpmi_allocate_iret_wrapper(_go32_dpmi_seginfo *info);
 int _go32_dpmi_free_iret_wrapper(_go32_dpmi_seginfo *info);
 int _go32_dpmi_chain_protected_mode_interrupt_vector(int vector, _go32_dpmi_seginfo *info);
+/* Real-mode callbacks: pm_offset is the address of a function
+ * void handler(_go32_dpmi_registers *r); the call gives back rm_segment and
+ * rm_offset, the real-mode address a driver calls (int 33h 0Ch's ES:DX).
+ * Each call fills *regs (the structure given here) with the registers of the
+ * call and passes it to the handler, on the program's thread at a safe
+ * point. The retf and iret forms are alike: the return is the host's. */
+typedef __dpmi_regs _go32_dpmi_registers;
+int _go32_dpmi_allocate_real_mode_callback_retf(_go32_dpmi_seginfo *info, _go32_dpmi_registers *regs);
+int _go32_dpmi_allocate_real_mode_callback_iret(_go32_dpmi_seginfo *info, _go32_dpmi_registers *regs);
+int _go32_dpmi_free_real_mode_callback(_go32_dpmi_seginfo *info);
 /* Nothing is ever paged out here: these succeed and do nothing. */
 int _go32_dpmi_lock_code(void *address, unsigned long size);
 int _go32_dpmi_lock_data(void *address, unsigned long size);

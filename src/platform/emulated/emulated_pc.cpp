@@ -27,7 +27,8 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       keyboard_(memory_, console_),
       timer_(clock_),
       keyboardController_(timer_),
-      interrupts_(memory_, timer_, keyboardController_, pic_, keyboard_) {
+      interrupts_(memory_, timer_, keyboardController_, pic_, keyboard_, mouse_, callbacks_) {
+    interrupts_.setKeyScript(config_.keyScript);
     connectDevices();
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);

@@ -23,6 +23,7 @@
 #include "platform/emulated/machine_observer.h"
 #include "platform/emulated/mouse_driver.h"
 #include "platform/emulated/physical_memory.h"
+#include "platform/emulated/real_mode_callbacks.h"
 #include "platform/emulated/retrace_clock.h"
 #include "platform/emulated/run_time_heap.h"
 #include "platform/emulated/text_console.h"
@@ -77,6 +78,7 @@ public:
     KeyboardController& keyboardController() { return keyboardController_; }
     InterruptController& interruptController() { return pic_; }
     HardwareInterrupts& interrupts() { return interrupts_; }
+    RealModeCallbacks& callbacks() { return callbacks_; }
 
     // The ports and interrupt vectors the devices registered
     // (machine_wiring.cpp lists them).
@@ -108,6 +110,7 @@ public:
     void poll() {
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
         if (interrupts_.armed()) interrupts_.service();
+        else if (interrupts_.mouseArmed()) interrupts_.serviceMouse();
     }
     // A safe point that also brings the BIOS tick count up to date when no
     // handler of the program's is installed (waits, int 16h; int 1Ah does it
@@ -218,6 +221,7 @@ private:
     IntervalTimer timer_;
     KeyboardController keyboardController_;
     InterruptController pic_;
+    RealModeCallbacks callbacks_;
     HardwareInterrupts interrupts_;
     IoPorts ports_;
     InterruptVectors vectors_;

@@ -19,8 +19,15 @@ uint8_t bcd(int value) { return static_cast<uint8_t>((value / 10) << 4 | value %
 }  // namespace
 
 HardwareInterrupts::HardwareInterrupts(PhysicalMemory& memory, IntervalTimer& timer, KeyboardController& controller,
-                                       InterruptController& pic, BiosKeyboard& keyboard)
-    : memory_(memory), timer_(timer), controller_(controller), pic_(pic), keyboard_(keyboard) {
+                                       InterruptController& pic, BiosKeyboard& keyboard, MouseDriver& mouse,
+                                       const RealModeCallbacks& callbacks)
+    : memory_(memory),
+      timer_(timer),
+      controller_(controller),
+      pic_(pic),
+      keyboard_(keyboard),
+      mouse_(mouse),
+      callbacks_(callbacks) {
     vectors_.fill(&biosReturnHandler);
     vectors_[kTimer] = &biosTimerHandler;
     vectors_[kKeyboard] = &biosKeyboardHandler;
@@ -50,16 +57,72 @@ void HardwareInterrupts::service() {
     ticksDelivered_ = now;
     if (due > kMaxBacklog) due = kMaxBacklog;
     if (pic_.masked(0)) due = 0;
-    if (vectors_[kTimer] == &biosTimerHandler && vectors_[kUserTick] == &biosReturnHandler) {
+    if (!programTimer()) {
         biosTimer(due);  // nothing of the program's runs: count them at once
     } else {
-        for (uint64_t i = 0; i < due; ++i) call(kTimer);
+        // Keys that a tick's handler or the script brings come before the
+        // next tick, as the keyboard's interrupt would have.
+        for (uint64_t i = 0; i < due; ++i) {
+            timerTick();
+            deliverKeys();
+        }
     }
+    deliverKeys();
+    deliverMouseEvents();
+    inService_ = false;
+}
+
+void HardwareInterrupts::serviceMouse() {
+    if (inService_) return;
+    inService_ = true;
+    deliverMouseEvents();
+    inService_ = false;
+}
+
+void HardwareInterrupts::setKeyScript(std::vector<ScriptedKey> script) {
+    script_ = std::move(script);
+    nextScripted_ = 0;
+}
+
+bool HardwareInterrupts::programTimer() const {
+    return vectors_[kTimer] != &biosTimerHandler || vectors_[kUserTick] != &biosReturnHandler;
+}
+
+void HardwareInterrupts::timerTick() {
+    const bool program = programTimer();
+    call(kTimer);
+    if (!program) return;
+    ++programTicks_;
+    playScript();
+}
+
+void HardwareInterrupts::playScript() {
+    for (; nextScripted_ < script_.size() && script_[nextScripted_].tick <= programTicks_; ++nextScripted_) {
+        controller_.keyEvent(KeyEvent{script_[nextScripted_].scanCode, script_[nextScripted_].pressed});
+    }
+}
+
+void HardwareInterrupts::deliverKeys() {
     while (controller_.pending() && !pic_.masked(1)) {
         controller_.latchNext();
         call(kKeyboard);
     }
-    inService_ = false;
+}
+
+// A handler at an address that is no callback is real-mode code, which the
+// machine cannot run: its calls are dropped.
+void HardwareInterrupts::deliverMouseEvents() {
+    MouseDriver::EventCall event{};
+    while (mouse_.takeEventCall(event)) {
+        RealModeCallRegs regs{};
+        regs.eax = event.ax;
+        regs.ebx = event.bx;
+        regs.ecx = event.cx;
+        regs.edx = event.dx;
+        regs.esi = event.si;
+        regs.edi = event.di;
+        callbacks_.call(event.handler, regs);
+    }
 }
 
 void HardwareInterrupts::keyEvent(const KeyEvent& event) {

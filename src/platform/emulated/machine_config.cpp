@@ -46,6 +46,28 @@ const char* setting(const char* name) {
 
 }  // namespace
 
+std::optional<std::vector<ScriptedKey>> parseKeyScript(const char* text) {
+    std::vector<ScriptedKey> script;
+    const char* p = text;
+    while (*p) {
+        if (*p == ' ' || *p == ',') {
+            ++p;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return std::nullopt;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long tick = std::strtoull(p, &end, 10);
+        if (errno != 0 || *end != ':' || !std::isxdigit(static_cast<unsigned char>(end[1]))) return std::nullopt;
+        const unsigned long code = std::strtoul(end + 1, &end, 16);
+        if (code == 0 || code > 0x17F || (*end != '+' && *end != '-')) return std::nullopt;
+        if (!script.empty() && tick < script.back().tick) return std::nullopt;
+        script.push_back({tick, static_cast<uint16_t>(code), *end == '+'});
+        p = end + 1;
+    }
+    return script;
+}
+
 bool isSupportedBiosMode(uint8_t mode) { return mode <= 3 || mode == 7 || mode == 0x13; }
 
 MachineConfig configFromEnvironment(std::FILE* errors) {
@@ -82,6 +104,10 @@ MachineConfig configFromEnvironment(std::FILE* errors) {
     if (const char* dpmi = setting("QUORVAN_DPMI")) {
         if (std::strcmp(dpmi, "strict") == 0) config.strictDpmi = true;
         else if (std::strcmp(dpmi, "lenient") != 0) complain(errors, "QUORVAN_DPMI", dpmi, "lenient or strict");
+    }
+    if (const char* keys = setting("QUORVAN_KEYS")) {
+        if (auto script = parseKeyScript(keys)) config.keyScript = std::move(*script);
+        else complain(errors, "QUORVAN_KEYS", keys, "TICK:CODE+ and TICK:CODE- entries (decimal ticks in order, hexadecimal scan codes 1-17F), such as \"10:4D+ 40:4D-\"");
     }
     return config;
 }

@@ -17,6 +17,10 @@ uint16_t word(int16_t v) { return static_cast<uint16_t>(v); }
 
 constexpr uint16_t kInstalled = 0xFFFF;
 constexpr uint16_t kButtonCount = 3;
+constexpr uint16_t kMoved = 0x0001;
+constexpr uint16_t kAllConditions = 0x007F;
+
+uint32_t farAddress(const RealModeCallRegs& regs) { return uint32_t{regs.es} << 16 | dx(regs); }
 
 }  // namespace
 
@@ -60,6 +64,7 @@ void MouseDriver::reset() {
     motionX_ = 0;
     motionY_ = 0;
     for (ButtonLog& log : log_) log = ButtonLog{};
+    setEventHandler(0, 0);
     defaultRange();
     centre();
 }
@@ -94,9 +99,15 @@ void MouseDriver::hostEvent(const MouseEvent& event) {
     constexpr int32_t kFar = 1 << 20;
     int32_t px = std::clamp(event.x, -kFar, kFar);
     int32_t py = std::clamp(event.y, -kFar, kFar);
+    uint16_t conditions = 0;
     if (pointerKnown_) {
-        motionX_ = static_cast<uint16_t>(motionX_ + static_cast<uint16_t>(mickeysX(px) - mickeysX(pointerX_)));
-        motionY_ = static_cast<uint16_t>(motionY_ + static_cast<uint16_t>(mickeysY(py) - mickeysY(pointerY_)));
+        const auto dx = static_cast<uint16_t>(mickeysX(px) - mickeysX(pointerX_));
+        const auto dy = static_cast<uint16_t>(mickeysY(py) - mickeysY(pointerY_));
+        motionX_ = static_cast<uint16_t>(motionX_ + dx);
+        motionY_ = static_cast<uint16_t>(motionY_ + dy);
+        rawX_ = static_cast<uint16_t>(rawX_ + dx);
+        rawY_ = static_cast<uint16_t>(rawY_ + dy);
+        if (dx != 0 || dy != 0) conditions |= kMoved;
     }
     pointerKnown_ = true;
     pointerX_ = px;
@@ -109,6 +120,7 @@ void MouseDriver::hostEvent(const MouseEvent& event) {
         bool was = buttons_ & (1u << b);
         bool now = held & (1u << b);
         ButtonLog& log = log_[b];
+        if (now != was) conditions |= static_cast<uint16_t>(1u << (now ? 1 + 2 * b : 2 + 2 * b));
         if (now && !was) {
             log.presses = static_cast<uint16_t>(log.presses + 1);
             log.pressX = reportedX();
@@ -120,6 +132,33 @@ void MouseDriver::hostEvent(const MouseEvent& event) {
         }
     }
     buttons_ = held;
+    queueEvent(conditions);
+}
+
+void MouseDriver::setEventHandler(uint16_t mask, uint32_t handler) {
+    callMask_ = handler ? static_cast<uint16_t>(mask & kAllConditions) : 0;
+    handler_ = handler;
+    calls_.clear();  // what came before was for the old handler
+}
+
+void MouseDriver::queueEvent(uint16_t conditions) {
+    conditions &= callMask_;
+    if (conditions == 0) return;
+    const EventCall call{handler_, conditions, buttons_, word(reportedX()), word(reportedY()), rawX_, rawY_};
+    // Moves in a row while the program makes no call: the latest says all.
+    if (conditions == kMoved && !calls_.empty() && calls_.back().ax == kMoved) {
+        calls_.back() = call;
+        return;
+    }
+    if (calls_.size() == kMaxEventCalls) calls_.pop_front();
+    calls_.push_back(call);
+}
+
+bool MouseDriver::takeEventCall(EventCall& call) {
+    if (calls_.empty()) return false;
+    call = calls_.front();
+    calls_.pop_front();
+    return true;
 }
 
 void MouseDriver::interrupt33(RealModeCallRegs& regs) {
@@ -182,6 +221,16 @@ void MouseDriver::interrupt33(RealModeCallRegs& regs) {
             motionX_ = 0;
             motionY_ = 0;
             break;
+        case 0x000C: setEventHandler(cx(regs), farAddress(regs)); break;
+        case 0x0014: {
+            const uint16_t oldMask = callMask_;
+            const uint32_t oldHandler = handler_;
+            setEventHandler(cx(regs), farAddress(regs));
+            setCx(regs, oldMask);
+            regs.es = static_cast<uint16_t>(oldHandler >> 16);
+            setDx(regs, static_cast<uint16_t>(oldHandler));
+            break;
+        }
         case 0x000F: {
             // Ratios of 1 to 32767; anything else keeps the old one.
             auto horizontal = static_cast<int16_t>(cx(regs));

@@ -11,9 +11,20 @@
 // host event puts it at the pointer's picture pixel scaled to the virtual
 // screen and held inside the range; 04h moves it until the pointer moves.
 // The driver draws no cursor of its own; 01h/02h keep only the counter.
+//
+// The event handler (0Ch, 14h) is a far address the program gives with a
+// call mask; each host event that matches the mask is queued, and the
+// machine calls the handler at its next safe point (hardware_interrupts.h)
+// with the registers of that moment, as the driver's interrupt would have:
+//   AX = the conditions that occurred, of those in the mask: bit 0 moved,
+//        1/2 left pressed/released, 3/4 right, 5/6 middle
+//   BX = buttons held, CX, DX = position, SI, DI = the horizontal and
+//        vertical mickey counts (running totals, 16-bit wrap; 0Bh does not
+//        reset them)
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "platform/emulated/input_events.h"
 #include "platform/emulated/video_bios.h"
@@ -42,7 +53,11 @@ public:
     //            that button since the last call, CX, DX = where the last was
     //   07h/08h  horizontal / vertical range CX to DX (swapped when reversed)
     //   0Bh      CX, DX = motion since the last call in mickeys, then 0
+    //   0Ch      CX = call mask, ES:DX = the event handler (mask 0: none)
     //   0Fh      CX, DX = mickeys per 8 pixels (default 8 and 16)
+    //   14h      swap: CX, ES:DX the new mask and handler; CX, ES:DX get the
+    //            old ones
+    // Reset (00h, 21h) removes the event handler.
     // Mickeys are counted from the pointer's motion: at the default ratios
     // one virtual pixel is 1 mickey horizontally and 2 vertically. Any other
     // function leaves the registers unchanged.
@@ -52,6 +67,21 @@ public:
     int16_t y() const { return y_; }
     uint8_t buttons() const { return buttons_; }
     int cursorCounter() const { return cursorCounter_; }
+
+    // A call of the event handler that has come due: the handler's address
+    // (segment << 16 | offset) and the registers it gets.
+    struct EventCall {
+        uint32_t handler;
+        uint16_t ax, bx, cx, dx, si, di;
+    };
+    // Whether a handler is installed (the machine then looks for calls at
+    // every safe point).
+    bool hasEventHandler() const { return callMask_ != 0; }
+    // The oldest call not yet made; false when none is waiting.
+    bool takeEventCall(EventCall& call);
+    // Calls that wait at most: a program that makes no call into the
+    // machine for that long loses the oldest moves first.
+    static constexpr size_t kMaxEventCalls = 64;
 
 private:
     struct Geometry {
@@ -65,6 +95,8 @@ private:
     };
 
     void reset();
+    void setEventHandler(uint16_t mask, uint32_t handler);
+    void queueEvent(uint16_t conditions);
     void defaultRange();
     void centre();
     void moveTo(int64_t x, int64_t y);
@@ -83,6 +115,10 @@ private:
     bool pointerKnown_ = false;
     int32_t pointerX_ = 0, pointerY_ = 0;  // last host position, picture pixels
     ButtonLog log_[3];
+    uint16_t callMask_ = 0;
+    uint32_t handler_ = 0;               // segment << 16 | offset
+    uint16_t rawX_ = 0, rawY_ = 0;       // running mickey counts for the handler
+    std::deque<EventCall> calls_;
 };
 
 }  // namespace quorvan::emulated
