@@ -146,6 +146,7 @@
       presentMs: [],
       modes: [],
       pictures: [],
+      recordings: [],
       exitCode: null,
       runningAt: null,
       exitAt: null,
@@ -178,16 +179,20 @@
         c.height = image.height;
         this.fit();
       }
+      const putBegan = performance.now();
       this.context.putImageData(image, 0, 0);
+      this.putMs = performance.now() - putBegan;
       if (this.stats.firstFrameAt === null) this.stats.firstFrameAt = performance.now();
     },
 
-    presented(milliseconds) {
+    // The whole presentation, of that the conversion to RGBA (and the
+    // comparison with the picture before); putImageData's share is putMs.
+    presented(milliseconds, convert) {
       this.stats.frames += 1;
       // Frames that resized the canvas are kept apart: they come once a mode.
       const c = this.canvas;
       if (this.stats.presentMs.length < 100000) {
-        this.stats.presentMs.push({ ms: milliseconds, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
+        this.stats.presentMs.push({ ms: milliseconds, put: this.putMs, convert: convert, at: performance.now(), width: c.width, height: c.height, resized: this.resized });
       }
     },
 
@@ -207,6 +212,47 @@
       this.listPicture(path);
       window.dispatchEvent(new CustomEvent("quorvan-picture", { detail: { path: path, index: index } }));
       return this.hold;
+    },
+
+    // A recording that "Record GIF" asked for is complete (or could not be
+    // made): it is downloaded and listed.
+    recorded(path, ok) {
+      this.recording = false;
+      this.showRecording();
+      const index = this.stats.recordings.length;
+      const name = `${this.program}-${index + 1}.gif`;
+      this.stats.recordings.push({ path: path, ok: ok, at: performance.now(), name: name });
+      if (ok) {
+        const bytes = Module.FS.readFile(path);
+        const item = document.createElement("li");
+        const link = document.createElement("a");
+        link.textContent = `${name} (${bytes.length} bytes)`;
+        link.href = "#";
+        link.addEventListener("click", (event) => {
+          event.preventDefault();
+          download(new Blob([bytes], { type: "image/gif" }), name);
+        });
+        item.appendChild(link);
+        this.element("recordings").appendChild(item);
+        this.element("recordings-section").hidden = false;
+        download(new Blob([bytes], { type: "image/gif" }), name);
+      }
+      window.dispatchEvent(new CustomEvent("quorvan-recording", { detail: { path: path, ok: ok, index: index } }));
+    },
+
+    // The program starts or stops the recording at its next retrace.
+    toggleRecording() {
+      if (this.stats.exitCode !== null) return;
+      this.recording = !this.recording;
+      this.showRecording();
+      this.input.push(Object.assign([2, 0, 0, 0], { move: false }));
+    },
+
+    showRecording() {
+      const button = this.element("record-gif");
+      if (!button) return;
+      button.textContent = this.recording ? "Stop recording" : "Record GIF";
+      button.setAttribute("aria-pressed", this.recording ? "true" : "false");
     },
 
     takeInput(into, capacity) {
@@ -337,6 +383,8 @@
       }
       const savePng = this.element("save-png");
       if (savePng) savePng.addEventListener("click", () => this.savePng());
+      const recordGif = this.element("record-gif");
+      if (recordGif) recordGif.addEventListener("click", () => this.toggleRecording());
     },
 
     // The picture the monitor shows now, downloaded as PROGRAM-N.png.

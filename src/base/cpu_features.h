@@ -15,8 +15,17 @@ namespace quorvan {
 #define QUORVAN_ARM64 1
 #include <sys/auxv.h>
 #endif
+#if defined(__wasm_simd128__)
+#define QUORVAN_WASM_SIMD 1
+#endif
+// The SSE2 and SSSE3 forms build on x86 and, through emscripten's SSE
+// headers (-msimd128 -msse2 -mssse3), as 128-bit WebAssembly vector code;
+// the AVX2 and AVX-512 forms only on x86.
+#if defined(QUORVAN_X86) || (defined(QUORVAN_WASM_SIMD) && defined(__SSSE3__))
+#define QUORVAN_SSE 1
+#endif
 
-enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi, Neon, Sve };
+enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi, Neon, Sve, Simd128 };
 
 // Whether the running CPU has `feature`; each architecture answers for its
 // own features and false for the others.
@@ -40,6 +49,17 @@ inline bool cpuHas(CpuFeature feature) {
     switch (feature) {
         case CpuFeature::Neon: return (hwcap & HWCAP_ASIMD) != 0;
         case CpuFeature::Sve: return (hwcap & HWCAP_SVE) != 0;
+        default: return false;
+    }
+#elif defined(QUORVAN_WASM_SIMD)
+    // A module built with SIMD loads only where the engine runs it; the SSE
+    // forms are its 128-bit vector operations.
+    switch (feature) {
+        case CpuFeature::Simd128: return true;
+#ifdef QUORVAN_SSE
+        case CpuFeature::Sse2:
+        case CpuFeature::Ssse3: return true;
+#endif
         default: return false;
     }
 #endif

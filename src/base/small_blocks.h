@@ -5,7 +5,7 @@
 
 #include "base/cpu_features.h"
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 #include <emmintrin.h>
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/little_endian.h"
+#include "base/short_copies.h"
 #include "draw/block_overlap.h"
 #include "draw/video_memory.h"
 #include "frame/int16.h"
@@ -62,7 +63,7 @@ void PUTIMAGE(int16_t x, int16_t y, const void* image) {
     }
     video.forEachRun(first, static_cast<uint32_t>(w), static_cast<uint32_t>(h), video.bytesPerLine(),
                      [&](uint64_t row, Run run) {
-                         std::memcpy(run.pixels, pixels + row * static_cast<uint64_t>(w), run.count);
+                         copyRow(run.pixels, pixels + row * static_cast<uint64_t>(w), run.count);
                      });
 }
 

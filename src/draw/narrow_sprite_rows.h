@@ -1,5 +1,5 @@
 // Sprite rows of fewer than 16 bytes in SSE2 registers, which every x86-64
-// processor has. Small sprites (a cursor, a bullet, a clipped corner) are
+// processor has (and WebAssembly SIMD, through the SSE headers). Small sprites (a cursor, a bullet, a clipped corner) are
 // drawn by this code straight from the drawing call, without the dispatch
 // to a vector form; the SSE2 and AVX2 forms run the same code for these
 // widths.
@@ -9,7 +9,9 @@
 // is blended from the bytes as they were. Rows below 4 bytes go byte by byte.
 #pragma once
 
-#if defined(__SSE2__)
+#include "base/cpu_features.h"
+
+#if defined(__SSE2__) && defined(QUORVAN_SSE)
 #define QUORVAN_NARROW_SPRITE_ROWS 1
 
 #include <emmintrin.h>

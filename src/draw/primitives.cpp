@@ -3,6 +3,7 @@
 // runs are cut to the memory behind the video selector before they are written.
 #include <cstring>
 
+#include "base/short_copies.h"
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
 #include "frame/library_thread.h"
@@ -19,7 +20,7 @@ namespace {
 // row costs more than the bytes: two overlapping stores cover 4 to 32 bytes.
 inline void fillRun(uint8_t* p, uint8_t color, uint32_t n) {
     if (n > 32) {
-        std::memset(p, color, n);
+        fillRow(p, color, n);
     } else if (n >= 8) {
         const uint64_t v = 0x0101010101010101ull * color;
         uint8_t* end = p + n;

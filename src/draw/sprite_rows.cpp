@@ -38,6 +38,9 @@ void drawRowsPortable(uint8_t* destination, size_t destinationStride, const uint
 
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
 
+enum class Rows { kTwoBlocks, kFourBlocks, kBlocks };
+
+#ifdef QUORVAN_X86
 struct AvxBlock {
     static constexpr uint32_t kBytes = 32;
     using Vector = __m256i;
@@ -95,8 +98,6 @@ __attribute__((target("avx2"))) inline void drawBlocks(uint8_t* destination, con
     if (i != count) Block::store(destination + last, Block::select(tailSource, tailDestination));
 }
 
-enum class Rows { kTwoBlocks, kFourBlocks, kBlocks };
-
 // All rows of one width class. One function per class and form, so that
 // each keeps only the registers it needs; the dispatch jumps to it.
 template <Rows Kind, typename Block>
@@ -115,6 +116,8 @@ __attribute__((target("avx2"), noinline)) void drawRowsOf(uint8_t* destination, 
         }
     }
 }
+
+#endif
 
 // The SSE2 form must not execute AVX instructions, so its functions are
 // compiled for SSE2 alone.
@@ -151,6 +154,7 @@ __attribute__((target("sse2"))) void drawRowSse2(uint8_t* destination, const uin
     drawRowsSse2(destination, 0, source, 0, count, 1);
 }
 
+#ifdef QUORVAN_X86
 __attribute__((target("avx2"))) void drawRowsAvx2(uint8_t* destination, size_t destinationStride,
                                                   const uint8_t* source, size_t sourceStride, uint32_t count,
                                                   uint32_t rows) {
@@ -167,13 +171,16 @@ __attribute__((target("avx2"))) void drawRowAvx2(uint8_t* destination, const uin
 }
 
 #endif
+#endif
 
 std::span<const SpriteRowKernel> kernelTable() {
     static const SpriteRowKernel kernels[] = {
         {"portable", drawRowPortable, drawRowsPortable, true},
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
         {"sse2", drawRowSse2, drawRowsSse2, cpuHas(CpuFeature::Sse2)},
+#ifdef QUORVAN_X86
         {"avx2", drawRowAvx2, drawRowsAvx2, cpuHas(CpuFeature::Avx2)},
+#endif
 #endif
 #ifdef QUORVAN_ARM64
         {"neon", drawRowNeon, drawRowsNeon, cpuHas(CpuFeature::Neon)},

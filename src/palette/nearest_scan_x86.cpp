@@ -9,7 +9,7 @@
 
 #include "base/cpu_features.h"
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 #include <immintrin.h>
 #endif
 
@@ -35,7 +35,7 @@ uint8_t mergeLanes(const uint16_t (&best)[Lanes], const uint16_t (&index)[Lanes]
 
 }  // namespace
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 
 namespace {
 
@@ -46,11 +46,6 @@ __attribute__((target("sse2"))) inline __m128i widen8(const uint8_t* p) {
 
 __attribute__((target("sse2"))) inline __m128i absDiff8(__m128i a, __m128i b) {
     return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_sub_epi16(b, a));
-}
-
-// Sixteen candidates' components as 16-bit lanes.
-__attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 }  // namespace
@@ -88,6 +83,25 @@ __attribute__((target("sse2"))) uint8_t scanSse2(const CandidatePlanes& planes, 
     return mergeLanes(bestLanes, indexLanes);
 }
 
+#else
+
+uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
+    return scanPortable(planes, target, weight);
+}
+
+#endif
+
+#ifdef QUORVAN_X86
+
+namespace {
+
+// Sixteen candidates' components as 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) uint8_t scanAvx2(const CandidatePlanes& planes, PaletteEntry target,
                                                   uint8_t weight) {
     const __m256i bias = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
@@ -122,9 +136,6 @@ __attribute__((target("avx2"))) uint8_t scanAvx2(const CandidatePlanes& planes, 
 
 #else
 
-uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
-    return scanPortable(planes, target, weight);
-}
 uint8_t scanAvx2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
     return scanPortable(planes, target, weight);
 }

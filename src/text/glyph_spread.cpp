@@ -1,5 +1,6 @@
 // Glyph spreading: the portable loop, one row word per row through a table
-// of value bytes, and an AVX2 form that takes four rows of a glyph at once.
+// of value bytes, and SSSE3 and AVX2 forms that take four rows of a glyph at
+// once (the SSSE3 one is also the browser build's WebAssembly SIMD form).
 #include "text/glyph_spread.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "base/little_endian.h"
 #include "text/glyph_renderer.h"
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 #include <immintrin.h>
 #endif
 
@@ -62,7 +63,7 @@ void spreadPortable(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* place
     }
 }
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 
 // Four rows of a glyph whose rows are at most 4 bytes apart lie in 16
 // bytes. Both 128-bit lanes get those bytes; one byte shuffle then gives
@@ -100,6 +101,58 @@ constexpr VectorTables makeVectorTables() {
     return t;
 }
 alignas(32) constexpr VectorTables kVectorTables = makeVectorTables();
+
+// The AVX2 form's two lanes one after the other: rows 0 and 1 from the
+// first half of each table, rows 2 and 3 from the second; the copies in
+// dwords 2 and 3 move by 4 bits with an unpack, for want of a variable
+// shift.
+template <TextColors Colors>
+__attribute__((target("ssse3"))) inline void spreadTwoRows(__m128i bytes, __m128i gather, __m128i shift, __m128i keep,
+                                                           uint8_t* target, size_t stride) {
+    const __m128i even = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.even));
+    const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.odd));
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.mask));
+    __m128i words = _mm_and_si128(_mm_srl_epi32(_mm_shuffle_epi8(bytes, gather), shift), keep);
+    if constexpr (Colors == TextColors::kOne)
+        words = _mm_and_si128(_mm_andnot_si128(_mm_srli_epi32(words, 1), words), _mm_set1_epi32(0x55555555));
+    words = _mm_unpacklo_epi64(words, _mm_srli_epi32(words, 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_and_si128(_mm_shuffle_epi8(words, even), mask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + stride), _mm_and_si128(_mm_shuffle_epi8(words, odd), mask));
+}
+
+template <TextColors Colors>
+__attribute__((target("ssse3"))) void spreadSsse3(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed,
+                                                  uint32_t count, uint32_t firstRow, uint32_t rowCount,
+                                                  const SpreadFont& font) {
+    const uint32_t rowBytes = font.rowBytes;
+    const uint32_t end = firstRow + rowCount;
+    if (rowBytes > 4) return spreadPortable<Colors>(tile, tileStride, placed, count, firstRow, rowCount, font);
+    const __m128i gather01 = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.gather[rowBytes]));
+    const __m128i gather23 = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.gather[rowBytes] + 16));
+    const size_t stride = tileStride;
+    for (uint32_t g = 0; g < count; ++g) {
+        const PlacedGlyph p = placed[g];
+        uint8_t* target = tile + p.column;
+        uint32_t r = firstRow;
+        if (p.inside) {
+            const uint8_t* glyphRows = font.glyphs + p.glyphStart;
+            const uint32_t available = font.glyphBytes - p.glyphStart;
+            const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(p.shift));
+            const __m128i keep = _mm_set1_epi32(static_cast<int>(p.keep));
+            for (uint32_t at = r * rowBytes; r + 4 <= end && at + 16 <= available;
+                 r += 4, at += 4 * rowBytes, target += 4 * stride) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphRows + at));
+                spreadTwoRows<Colors>(bytes, gather01, shift, keep, target, stride);
+                spreadTwoRows<Colors>(bytes, gather23, shift, keep, target + 2 * stride, stride);
+            }
+        }
+        for (; r < end; ++r, target += stride) spreadRowPortable<Colors>(target, p, r, font);
+    }
+}
+
+#endif
+
+#ifdef QUORVAN_X86
 
 template <TextColors Colors>
 __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed,
@@ -151,6 +204,9 @@ __attribute__((target("avx2"))) void spreadAvx2(uint8_t* tile, uint32_t tileStri
 std::span<const GlyphSpreadKernel> kernelTable() {
     static const GlyphSpreadKernel kernels[] = {
         {"portable", spreadPortable<TextColors::kThree>, spreadPortable<TextColors::kOne>, true},
+#ifdef QUORVAN_SSE
+        {"ssse3", spreadSsse3<TextColors::kThree>, spreadSsse3<TextColors::kOne>, cpuHas(CpuFeature::Ssse3)},
+#endif
 #ifdef QUORVAN_X86
         {"avx2", spreadAvx2<TextColors::kThree>, spreadAvx2<TextColors::kOne>, cpuHas(CpuFeature::Avx2)},
 #endif

@@ -10,7 +10,7 @@
 
 #include "base/cpu_features.h"
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 #include <immintrin.h>
 #endif
 
@@ -22,7 +22,7 @@ void blendPortable(uint8_t* destination, const uint8_t* values, uint32_t count, 
         if (values[i] != 0) destination[i] = palette[values[i] & 15u];
 }
 
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
 
 __attribute__((target("ssse3"))) inline void blend16(uint8_t* destination, const uint8_t* values, __m128i palette) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
@@ -41,6 +41,10 @@ __attribute__((target("ssse3"))) void blendSsse3(uint8_t* destination, const uin
     for (; i + 16 <= count; i += 16) blend16(destination + i, values + i, p);
     if (i != count) blend16(destination + count - 16, values + count - 16, p);
 }
+
+#endif
+
+#ifdef QUORVAN_X86
 
 __attribute__((target("avx2"))) inline void blend32(uint8_t* destination, const uint8_t* values, __m256i palette) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
@@ -64,8 +68,10 @@ __attribute__((target("avx2"))) void blendAvx2(uint8_t* destination, const uint8
 std::span<const RowBlendKernel> kernelTable() {
     static const RowBlendKernel kernels[] = {
         {"portable", blendPortable, true},
-#ifdef QUORVAN_X86
+#ifdef QUORVAN_SSE
         {"ssse3", blendSsse3, cpuHas(CpuFeature::Ssse3)},
+#endif
+#ifdef QUORVAN_X86
         {"avx2", blendAvx2, cpuHas(CpuFeature::Avx2)},
 #endif
     };

@@ -154,7 +154,14 @@ Placement placeGlyphs(const GlyphCanvas& canvas, int16_t x, const uint8_t* chars
 }  // namespace
 
 RowForms fastestRowForms() {
-    return {&packedRowKernel(), &glyphSpreadKernel(), rowBlendFunction()};
+    const PackedRowKernel* packed = &packedRowKernel();
+#ifdef __EMSCRIPTEN__
+    // In WebAssembly the portable packing loses to the spread rows (six
+    // times slower for a line of 75 characters): the packed path is taken
+    // only with a vector form.
+    if (packed == &packedRowKernels().front()) packed = nullptr;
+#endif
+    return {packed, &glyphSpreadKernel(), rowBlendFunction()};
 }
 
 namespace {

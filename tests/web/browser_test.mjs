@@ -2,7 +2,7 @@
 // headless Chromium through the DevTools protocol (puppeteer-core). Each
 // program also runs natively; every picture it saves is read off the page's
 // canvas at that moment and compared, pixel for pixel, with the native PNG
-// of the same name: the demo's eight scenes, the examples, a fatal message.
+// of the same name: the demo's ten scenes, the examples, a fatal message.
 // Long programs run with the page's fast=1 (the emulated clock skips ahead,
 // as headless natively), which changes no picture; the live demo, the frame
 // loop and the input program run in real time. Keys and mouse moves sent
@@ -24,6 +24,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createRequire } from "node:module";
 
+import { gifBlocks, gifDifference, sameDelays } from "./gif_blocks.mjs";
 import { readPng, writePng } from "./png_files.mjs";
 import { serve } from "./static_server.mjs";
 
@@ -191,7 +192,7 @@ function presentation(stats, width, height) {
 const figures = {};
 const demoProgram = () => join(options.native, "demo/quorvan-demo");
 
-// The whole demo: each of its eight scenes ends with a picture, which must
+// The whole demo: each of its ten scenes ends with a picture, which must
 // equal the native picture of the same scene index.
 async function demoScenes(browser, server) {
   const nativeDir = runNative("quorvan-demo", demoProgram(), ["--out", "pictures"]);
@@ -200,7 +201,7 @@ async function demoScenes(browser, server) {
   const stats = await waitForExit(page, 60000);
   check("demo: ends as natively", stats.exitCode === 0 && errors.length === 0, `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
   const shots = await shotsOf(page);
-  check("demo: a picture for each of the eight scenes, as natively", shots.length === 8 && nativeFiles.length === 8,
+  check("demo: a picture for each of the ten scenes, as natively", shots.length === 10 && nativeFiles.length === 10,
         `${shots.length} in the page, ${nativeFiles.length} natively`);
   for (let scene = 1; scene <= Math.max(shots.length, nativeFiles.length); ++scene) {
     const file = nativeFiles.find((f) => f.startsWith(`${scene}-`));
@@ -212,6 +213,7 @@ async function demoScenes(browser, server) {
     comparePicture(`demo: scene ${scene} (${file})`, shot, join(nativeDir, "pictures", file));
   }
   figures.demoFast = { ms: stats.exitAt - stats.started, ...presentation(stats, 640, 480) };
+  figures.demoSlow = stats.presentMs.filter((f) => f.ms >= 2 && !f.resized && f.width === 640 && f.height === 480);
   await page.close();
 }
 
@@ -409,6 +411,7 @@ async function frames(browser, server) {
         `${stats.frames} frames presented, exit code ${stats.exitCode}`);
   await comparePictures("frames", page, nativeDir);
   figures.loop = presentation(stats, 640, 480);
+  figures.loopSlow = stats.presentMs.filter((f) => f.ms >= 2 && !f.resized && f.width === 640 && f.height === 480);
   await page.close();
   ({ page, errors } = await openPage(browser, server, "frame_loop.html", { args: "busy 60 busy.png" }));
   stats = await waitForExit(page);
@@ -564,6 +567,87 @@ async function savePng(page, label) {
   compareWith(`${label}: "Save PNG" holds the picture on the canvas`, shown, readPng(bytes), "downloaded");
 }
 
+// "Record GIF" on a page: started while the program waits on its text
+// screen, stopped by the program's end; the download must be the file
+// QUORVAN_RECORD writes natively for the same run, frame for frame: the
+// same logical screen and global table, and each frame's rectangle, colour
+// table and compressed pixels byte for byte. The frames' delays come from
+// the real-time retrace clock, natively and on the page, so a host that
+// holds the program up a frame period moves a delay by a centisecond (two
+// native runs on a loaded machine differ so too); they are counted, not
+// compared. (The waiting text screen is left out of both.)
+async function recordGif(browser, server) {
+  const nativeDir = runNative("recorded_run", join(options.native, "tests/web/recorded_run"), [], { QUORVAN_RECORD: "run.gif" });
+  const expected = readFileSync(join(nativeDir, "run.gif"));
+  const folder = resolve(join(options.out, "downloads", "record-gif"));
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  let { page, errors } = await openPage(browser, server, "recorded_run.html", { args: "key", fast: true });
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.waitForFunction(() => /waiting for a key/.test(document.getElementById("output").textContent), { timeout: 30000, polling: 50 });
+  await page.click("#record-gif");
+  const label = await page.$eval("#record-gif", (b) => b.textContent);
+  await page.focus("#monitor");
+  await page.keyboard.press("Space");
+  const stats = await waitForExit(page);
+  let files = [];
+  for (let waited = 0; waited < 5000 && !files.some((f) => f.endsWith(".gif")); waited += 50) {
+    await new Promise((done) => setTimeout(done, 50));
+    files = readdirSync(folder);
+  }
+  const file = files.find((f) => f.endsWith(".gif"));
+  check("record GIF: the button starts a recording and the program's end completes it",
+        label === "Stop recording" && stats.exitCode === 0 && stats.recordings.length === 1 && stats.recordings[0].ok && errors.length === 0,
+        `button "${label}", exit code ${stats.exitCode}, ${stats.recordings.length} recording(s)`);
+  if (!file) {
+    check("record GIF: the recording is downloaded", false, "no file downloaded");
+  } else {
+    const actual = readFileSync(join(folder, file));
+    let difference;
+    try {
+      difference = gifDifference(actual, expected, { ignoreDelays: true });
+    } catch (error) {
+      difference = error.message;
+    }
+    if (difference) writeFileSync(join(folder, "native.gif"), expected);
+    const delays = difference ? null : sameDelays(actual, expected);
+    check("record GIF: the page's recording is the native recording of the same run, frame for frame", difference === null,
+          difference ? `${difference} (${file} and native.gif in ${folder})`
+                     : `${file}, ${actual.length} bytes, ${actual.equals(expected) ? "byte for byte" : `${delays.same} of ${delays.of} delays the same`}`);
+  }
+  await page.close();
+
+  // Started and stopped by the button while frames come in real time: a
+  // complete GIF of the frames between, at the mode's size. Two clicks
+  // before the next retrace record nothing.
+  ({ page, errors } = await openPage(browser, server, "frame_loop.html", { args: "wait 240 loop.png" }));
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 20, { timeout: 30000, polling: 20 });
+  await page.evaluate(() => { window.QuorvanPage.toggleRecording(); window.QuorvanPage.toggleRecording(); });
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 40, { timeout: 30000, polling: 20 });
+  await page.click("#record-gif");
+  await page.waitForFunction(() => window.QuorvanPage.stats.frames >= 100, { timeout: 30000, polling: 20 });
+  await page.click("#record-gif");
+  await page.waitForFunction(() => window.QuorvanPage.stats.recordings.length >= 1, { timeout: 30000, polling: 20 });
+  const made = await page.evaluate(() => {
+    const r = window.QuorvanPage.stats.recordings;
+    return { count: r.length, ok: r[0].ok, bytes: Array.from(Module.FS.readFile(r[0].path)) };
+  });
+  const stopped = await waitForExit(page);
+  let shape = "";
+  try {
+    const gif = gifBlocks(Uint8Array.from(made.bytes));
+    shape = `${gif.width} x ${gif.height}, ${gif.images.length} frames`;
+    check("record GIF: stopped by the button, a complete GIF of the frames between",
+          made.ok && stopped.recordings.length === 1 && gif.width === 640 && gif.height === 480 && gif.loops &&
+          gif.images.length >= 50 && gif.images.length <= 240 && stopped.exitCode === 0 && errors.length === 0,
+          `${shape}, ${stopped.recordings.length} recording(s), exit code ${stopped.exitCode}`);
+  } catch (error) {
+    check("record GIF: stopped by the button, a complete GIF of the frames between", false, error.message);
+  }
+  await page.close();
+}
+
 // The picture files a page's program wrote, from its file system.
 async function pageFiles(page, folder) {
   const files = await page.evaluate((folder) => {
@@ -651,7 +735,7 @@ try {
   // Over a pipe rather than a socket: Chromium ends when the pipe closes,
   // so it goes with this test however the test ends (a kill included).
   browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args, userDataDir: userData, timeout: 60000, pipe: true });
-  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, outsidePages];
+  const parts = [demoScenes, demoBudgets, demoCursor, examples, missingFont, frames, polling, input, scanCodes, recordGif, outsidePages];
   const chosen = options.parts ? options.parts.split(",") : null;
   for (const part of parts.filter((p) => !chosen || chosen.includes(p.name))) {
     const partBegan = performance.now();
@@ -677,6 +761,10 @@ const visits = (figures.visits || []).map((v) => `${ms(v.at)} (load event ${ms(v
 console.log(`budgets: the demo page transferred ${kb((figures.visits || [{}])[0].bytes || 0)} (budget 1.5 MB); ` +
             `its first scene (mode ${(figures.visits || [{}])[0].mode}) on screen after the navigation began, three visits: ${visits.join("; ")} (budget 1 s)`);
 console.log(`budgets: presentation at 640 x 480 (budget 2 ms): frame loop in real time: ${frameFigures(figures.loop)}; ` +
-            `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (eight scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
+            `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (ten scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
+// The frames at or over the budget, with the share of putImageData in each.
+const slow = (frames) => frames.map((f) => `${ms(f.ms)} at ${ms(f.at)} (putImageData ${ms(f.put)}, convert ${ms(f.convert)})`).join(", ");
+if (figures.loopSlow && figures.loopSlow.length) console.log(`budgets: the frame loop's slow frames: ${slow(figures.loopSlow)}`);
+if (figures.demoSlow && figures.demoSlow.length) console.log(`budgets: the demo's slow 640 x 480 frames: ${slow(figures.demoSlow)}`);
 console.log(`browser: ${results.passed} passed, ${results.failed} failed in ${((performance.now() - began) / 1000).toFixed(1)} s`);
 process.exit(results.failed === 0 ? 0 : 1);

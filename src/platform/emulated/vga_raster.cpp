@@ -57,6 +57,18 @@ VgaRaster::VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const V
     panBelowSplit_ = (attributeMode & 0x20) == 0;
     screenOff_ = sequencer.screenOff();
     colors_ = attributeColors(attribute);
+    // 8-bit colour: the VGA sends each half of a pixel through colour plane
+    // enable and the palette registers and joins the two palettes' low four
+    // bits into the DAC index (why the BIOS loads 00h-0Fh in mode 13h).
+    if (shift_ == Shift::Packed256 && !passesBytesUnchanged(attribute)) {
+        const uint8_t planeEnable = attribute.reg(0x12) & 0x0F;
+        bytesTranslated_ = true;
+        for (unsigned b = 0; b < 256; ++b) {
+            const uint8_t high = attribute.reg(static_cast<uint8_t>((b >> 4) & planeEnable)) & 0x0F;
+            const uint8_t low = attribute.reg(static_cast<uint8_t>(b & planeEnable)) & 0x0F;
+            bytes_[b] = static_cast<uint8_t>(high << 4 | low);
+        }
+    }
     pixels_.resize(size_t{clocks_ + 1} * 8);
 }
 
@@ -101,6 +113,9 @@ void VgaRaster::line(uint32_t y, uint8_t* out) {
             for (uint32_t k = 0; k <= clocks_; ++k) {
                 memory_.fetch(address(counter + k, rowScan), cell);
                 std::memcpy(px + k * 4, cell, 4);
+            }
+            if (bytesTranslated_) {
+                for (uint32_t i = 0; i < (clocks_ + 1) * 4; ++i) px[i] = bytes_[px[i]];
             }
             skip = (pan >> 1) & 3;
             break;
@@ -148,7 +163,16 @@ bool isStandardMode13h(const VgaCrtc& crtc, const VgaSequencer& sequencer, const
     for (uint8_t r : kShown) {
         if (crtc.reg(r) != mode13h.crtc[r]) return false;
     }
-    return crtc.lineCompare() >= 399 && attribute.reg(0x10) == mode13h.attribute[0x10] && (attribute.reg(0x13) & 0x0F) == 0;
+    return crtc.lineCompare() >= 399 && attribute.reg(0x10) == mode13h.attribute[0x10] &&
+           (attribute.reg(0x13) & 0x0F) == 0 && passesBytesUnchanged(attribute);
+}
+
+bool passesBytesUnchanged(const VgaAttributeController& attribute) {
+    if ((attribute.reg(0x12) & 0x0F) != 0x0F) return false;
+    for (uint8_t v = 0; v < 16; ++v) {
+        if ((attribute.reg(v) & 0x0F) != v) return false;
+    }
+    return true;
 }
 
 }  // namespace quorvan::emulated

@@ -1,5 +1,12 @@
 #include "present/gif_recorder.h"
 
+// Natively a thread of the recorder's own encodes and writes the frames; the
+// browser build has no threads and does both on the client's thread, at the
+// retrace that took the frame.
+#ifndef __EMSCRIPTEN__
+#define QUORVAN_RECORDER_THREAD 1
+#endif
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -74,7 +81,9 @@ public:
 
     bool start(std::string& error) {
         if (!stream_.open(path_, settings_.loop, error)) return false;
+#ifdef QUORVAN_RECORDER_THREAD
         encoder_ = std::make_unique<std::thread>([this] { encode(); });
+#endif
         return true;
     }
 
@@ -178,7 +187,11 @@ private:
 
     void send(RecordedFrame&& frame) {
         recordedAny_ = true;
+#ifdef QUORVAN_RECORDER_THREAD
         handover_->push(std::move(frame));
+#else
+        if (!stream_.add(frame)) encoderFailed_.store(true, std::memory_order_release);
+#endif
     }
 
     void sendHeld() {

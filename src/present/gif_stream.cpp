@@ -180,7 +180,7 @@ bool GifStream::emit(const RecordedFrame& frame, uint64_t delay) {
 bool GifStream::writePixels(std::span<const uint8_t> pixels) {
     const int codeSize = gifCodeSize(gif_);
     if (codeSize == 0) return fail(GifErrorString(E_GIF_ERR_NO_COLOR_MAP));
-    if (lastData_.empty() || codeSize != lastCodeSize_ || !std::ranges::equal(pixels, lastPixels_)) {
+    if (lastData_.empty() || codeSize != lastCodeSize_ || !std::equal(pixels.begin(), pixels.end(), lastPixels_.begin(), lastPixels_.end())) {
         lastData_ = lzw_->encode(pixels, codeSize);
         lastCodeSize_ = codeSize;
         lastPixels_.assign(pixels.begin(), pixels.end());
