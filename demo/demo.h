@@ -113,5 +113,7 @@ void scene_gradients(Demo *demo);
 void scene_text(Demo *demo);
 void scene_cursor(Demo *demo);
 void scene_panning(Demo *demo);
+void scene_modex(Demo *demo);
+void scene_planar(Demo *demo);
 
 #endif

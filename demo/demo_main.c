@@ -25,6 +25,8 @@ static const DemoScene kScenes[] = {
     {"text", "text in four fonts, three-colour and one-colour, clipped", scene_text},
     {"cursor", "the software cursor moving over what is drawn", scene_cursor},
     {"panning", "a 1024 x 768 logical screen panned on 800 x 600 under a status line", scene_panning},
+    {"modex", "Mode X: 320 x 240 unchained, two pages flipped at the retrace above a split-screen status bar", scene_modex},
+    {"planar", "mode 12h: 640 x 480 in 16 colours through write modes 0, 1 and 2, set/reset and the latches", scene_planar},
 };
 enum { kSceneCount = sizeof kScenes / sizeof kScenes[0] };
 

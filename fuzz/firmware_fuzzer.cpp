@@ -304,7 +304,10 @@ private:
                 if (ok && (mode & 0x4000) && number >= 0x100 && vbe_ < 0x0200)
                     fault("4F02h set a linear frame buffer before VBE 2.0", mode);
                 if (!ok && !sameDisplay(before, after)) fault("a failed 4F02h changed the display", mode);
-                if (ok && number >= 0x100 && (after.graphics != 2 || (after.vbe_mode & 0x1FF) != number))
+                // The packed-pixel modes show as VBE modes, planar 102h as
+                // the BIOS's planar modes.
+                if (ok && number >= 0x100 &&
+                    ((after.graphics != 2 && after.graphics != 3) || (after.vbe_mode & 0x1FF) != number))
                     fault("4F02h succeeded and shows another mode", mode, after.vbe_mode);
                 break;
             }

@@ -178,7 +178,9 @@ QV_API uint16_t GETVBEVER(void);
  * buffer, bit 15 to keep video memory. The emulated adapter's 8-bpp modes:
  * 100h 640 x 400, 101h 640 x 480, 103h 800 x 600, 105h 1024 x 768,
  * 107h 1280 x 1024, 150h 320 x 200, 151h 320 x 240, 152h 320 x 400,
- * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384. */
+ * 153h 320 x 480, 154h 400 x 300, 155h 512 x 384; and the 16-colour planar
+ * 102h 800 x 600 without a linear frame buffer, which the library does not
+ * draw in. */
 QV_API void SETVESAMODE(uint16_t mode);
 /* BIOS set video mode (interrupt 10h, AH = 0): the standard modes 00h-13h,
  * text, CGA, planar and 256-colour, each shown as the VGA's registers make

@@ -27,21 +27,17 @@ type
     procedure Put(p: Word; v: Word);
     property Value[p: Word]: Word read Get write Put; default;
   end;
-  TQvMemB = object
-    function Get(a: LongInt): Byte;
-    procedure Put(a: LongInt; v: Byte);
-    property Value[a: LongInt]: Byte read Get write Put; default;
+  { Mem, MemW and MemL: a value of T at a linear address, little-endian as
+    the PC keeps it; an address that no memory backs reads as all ones and
+    takes no writes. }
+  generic TQvMem<T> = object
+    function Get(a: LongInt): T;
+    procedure Put(a: LongInt; v: T);
+    property Value[a: LongInt]: T read Get write Put; default;
   end;
-  TQvMemW = object
-    function Get(a: LongInt): Word;
-    procedure Put(a: LongInt; v: Word);
-    property Value[a: LongInt]: Word read Get write Put; default;
-  end;
-  TQvMemL = object
-    function Get(a: LongInt): LongInt;
-    procedure Put(a: LongInt; v: LongInt);
-    property Value[a: LongInt]: LongInt read Get write Put; default;
-  end;
+  TQvMemB = specialize TQvMem<Byte>;
+  TQvMemW = specialize TQvMem<Word>;
+  TQvMemL = specialize TQvMem<LongInt>;
 
 var
   Port: TQvPortB;
@@ -70,49 +66,26 @@ begin
   qv_machine_outp(p + 1, Hi(v));
 end;
 
-function TQvMemB.Get(a: LongInt): Byte;
-var q: PByte;
+function TQvMem.Get(a: LongInt): T;
+var q: Pointer;
 begin
-  q := qv_machine_linear(LongWord(a), 1);
-  if q = nil then Get := $FF else Get := q^;
+  q := qv_machine_linear(LongWord(a), SizeOf(T));
+  if q = nil then FillChar(Result, SizeOf(T), $FF)
+  else
+  begin
+    Move(q^, Result, SizeOf(T));
+    Result := LEtoN(Result);
+  end;
 end;
 
-procedure TQvMemB.Put(a: LongInt; v: Byte);
-var q: PByte;
+procedure TQvMem.Put(a: LongInt; v: T);
+var q: Pointer;
 begin
-  q := qv_machine_linear(LongWord(a), 1);
-  if q <> nil then q^ := v;
-end;
-
-function TQvMemW.Get(a: LongInt): Word;
-var q: PByte;
-begin
-  q := qv_machine_linear(LongWord(a), 2);
-  if q = nil then Get := $FFFF else Get := q[0] or (Word(q[1]) shl 8);
-end;
-
-procedure TQvMemW.Put(a: LongInt; v: Word);
-var q: PByte;
-begin
-  q := qv_machine_linear(LongWord(a), 2);
-  if q <> nil then begin q[0] := Lo(v); q[1] := Hi(v); end;
-end;
-
-function TQvMemL.Get(a: LongInt): LongInt;
-var q: PByte;
-begin
-  q := qv_machine_linear(LongWord(a), 4);
-  if q = nil then Get := -1
-  else Get := LongInt(q[0] or (LongWord(q[1]) shl 8) or (LongWord(q[2]) shl 16) or (LongWord(q[3]) shl 24));
-end;
-
-procedure TQvMemL.Put(a: LongInt; v: LongInt);
-var q: PByte;
-begin
-  q := qv_machine_linear(LongWord(a), 4);
+  q := qv_machine_linear(LongWord(a), SizeOf(T));
   if q <> nil then
   begin
-    q[0] := Byte(v); q[1] := Byte(v shr 8); q[2] := Byte(v shr 16); q[3] := Byte(v shr 24);
+    v := NtoLE(v);
+    Move(v, q^, SizeOf(T));
   end;
 end;
 

@@ -130,7 +130,7 @@ int qv_machine_display(QV_DISPLAY_STATE* display) {
         case DisplayKind::BiosGraphics: display->graphics = 3; break;
     }
     display->bios_mode = pc()->memory().bdaByte(kBdaVideoMode);
-    display->vbe_mode = d.kind == DisplayKind::Vbe ? d.vbeMode : 0;
+    display->vbe_mode = d.vbeMode;
     pictureSize(*pc(), display->width, display->height);
     display->bytes_per_line = d.bytesPerLine;
     display->start_x = d.startX;

@@ -15,7 +15,8 @@
 namespace quorvan::testing {
 namespace {
 
-const char* const kScenes[] = {"primitives", "sprites", "palette", "cycling", "gradients", "text", "cursor", "panning"};
+const char* const kScenes[] = {"primitives", "sprites", "palette", "cycling", "gradients",
+                               "text",       "cursor",  "panning", "modex",   "planar"};
 
 // The demo with the settings of a plain run: headless, no screenshots or
 // recordings asked for by the environment.
@@ -33,13 +34,13 @@ TEST(Demo, EveryScenePictureEqualsItsGolden) {
     for (size_t i = 0; i < std::size(kScenes); ++i) {
         const std::string file = std::to_string(i + 1) + "-" + kScenes[i] + ".png";
         SCOPED_TRACE(file);
-        EXPECT_NE(r.output.find("scene " + std::to_string(i + 1) + " of 8: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("scene " + std::to_string(i + 1) + " of 10: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("  " + out + "/" + file + "\n"), std::string::npos) << r.output;
         EXPECT_EQ(compareWithGoldenFile(out + "/" + file, QUORVAN_SOURCE_DIR "/tests/demo/golden/" + file,
                                     QUORVAN_BINARY_DIR "/test-failures/demo", kScenes[i]),
                   "");
     }
-    EXPECT_TRUE(std::regex_search(r.output, std::regex("8 pictures in " + out + " \\([0-9.]+ s\\)\n$"))) << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex("10 pictures in " + out + " \\([0-9.]+ s\\)\n$"))) << r.output;
 }
 
 // The README and the guide show the same pictures (scripts/pictures makes

@@ -128,6 +128,12 @@ begin
   Check('MemW and MemL are little-endian', (Mem[$A0000 + 641] = 1) and (Mem[$A0000 + 963] = 4));
   Check('Ptr($A000, 960)', PByte(Ptr($A000, 960))^ = 1);
   Check('Mem beyond memory reads all ones', MemL[$7FFFFFF0] = -1);
+  Check('MemW and MemL read back what they wrote', (MemW[$A0000 + 640] = $0102) and (MemL[$A0000 + 960] = $04030201));
+  MemL[$A0000 + 960] := -2;
+  Check('MemL keeps its sign', (MemL[$A0000 + 960] = -2) and (Mem[$A0000 + 960] = $FE) and (MemW[$A0000 + 962] = $FFFF));
+  Check('Mem and MemW beyond memory read all ones', (Mem[$7FFFFFF0] = $FF) and (MemW[$7FFFFFF0] = $FFFF));
+  Mem[$7FFFFFF0] := 0; MemW[$7FFFFFF0] := 0; MemL[$7FFFFFF0] := 0;
+  Check('writes beyond memory are dropped', MemL[$7FFFFFF0] = -1);
 
   r.AH := $2C; MsDos(r);
   Check('MsDos 2Ch gives a time', (r.CH < 24) and (r.CL < 60) and (r.Flags and FCarry = 0));

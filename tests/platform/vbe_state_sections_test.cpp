@@ -35,6 +35,11 @@ Parts partsOf(emulated::EmulatedPc& pc) {
     append(parts[0], attribute.index);
     append(parts[0], attribute.expectingData);
     append(parts[0], display.vbeMode);
+    append(parts[0], pc.sequencer().state().regs);
+    append(parts[0], pc.sequencer().state().index);
+    append(parts[0], pc.graphics().state().regs);
+    append(parts[0], pc.graphics().state().index);
+    append(parts[0], pc.miscOutput().value());
     const uint8_t* bda = pc.memory().bda();
     parts[1].assign(bda + 0x49, bda + 0x67);
     parts[1].insert(parts[1].end(), bda + 0x84, bda + 0x8B);
@@ -66,6 +71,12 @@ void stir(FirmwareClient& client, uint8_t k) {
     pc.outPort(0x3D4, static_cast<uint8_t>(k));
     pc.inPort(0x3DA);
     if (k % 2) pc.outPort(0x3C0, static_cast<uint8_t>(k));
+    pc.outPort(0x3C4, 0x02);
+    pc.outPort(0x3C5, k);
+    pc.outPort(0x3CE, 0x08);
+    pc.outPort(0x3CF, static_cast<uint8_t>(0x11 * k));
+    pc.outPort(0x3CE, static_cast<uint8_t>(k));
+    pc.outPort(0x3C2, static_cast<uint8_t>(0xE3 ^ (k << 4)));
     pc.memory().bda()[0x50] = static_cast<uint8_t>(k);
     pc.memory().bda()[0x85] = static_cast<uint8_t>(k);
 }

@@ -1,5 +1,5 @@
-// VBE 4F04h: the buffer size, and a real round trip of the CRT and attribute
-// controllers, the mode, the BIOS data, the DAC and the SuperVGA state.
+// VBE 4F04h: the buffer size, and a real round trip of the VGA's registers,
+// the mode, the BIOS data, the DAC and the SuperVGA state.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/emulated/physical_memory.h"
+#include "platform/emulated/scanout.h"
 #include "support/firmware_client.h"
 
 namespace quorvan {
@@ -34,14 +35,18 @@ uint16_t restore(FirmwareClient& client, uint16_t states, uint16_t offset = 0) {
 struct Everything {
     emulated::VgaCrtc::State crtc;
     emulated::VgaAttributeController::State attribute;
+    emulated::VgaSequencer::State sequencer;
+    emulated::VgaGraphicsController::State graphics;
+    uint8_t misc;
     emulated::DisplayState display;
     std::vector<uint8_t> bda;
     emulated::VgaDac::State dac;
     uint32_t bank;
 
     static Everything of(emulated::EmulatedPc& pc) {
-        Everything e{pc.crtc().state(), pc.attribute().state(), pc.bios().display(), {}, pc.dac().state(),
-                     pc.bios().bankWindow().bank()};
+        Everything e{pc.crtc().state(),     pc.attribute().state(),     pc.sequencer().state(),
+                     pc.graphics().state(), pc.miscOutput().value(),    pc.bios().display(),
+                     {},                    pc.dac().state(),           pc.bios().bankWindow().bank()};
         const uint8_t* bda = pc.memory().bda();
         e.bda.assign(bda + 0x49, bda + 0x67);
         e.bda.insert(e.bda.end(), bda + 0x84, bda + 0x8B);
@@ -55,6 +60,11 @@ void expectSame(const Everything& a, const Everything& b) {
     EXPECT_EQ(a.attribute.regs, b.attribute.regs);
     EXPECT_EQ(a.attribute.index, b.attribute.index);
     EXPECT_EQ(a.attribute.expectingData, b.attribute.expectingData);
+    EXPECT_EQ(a.sequencer.regs, b.sequencer.regs);
+    EXPECT_EQ(a.sequencer.index, b.sequencer.index);
+    EXPECT_EQ(a.graphics.regs, b.graphics.regs);
+    EXPECT_EQ(a.graphics.index, b.graphics.index);
+    EXPECT_EQ(a.misc, b.misc);
     EXPECT_EQ(a.display.kind, b.display.kind);
     EXPECT_EQ(a.display.biosMode, b.display.biosMode);
     EXPECT_EQ(a.display.vbeMode, b.display.vbeMode);
@@ -91,6 +101,12 @@ void stir(FirmwareClient& client, uint16_t mode) {
     pc.outPort(0x3D4, 0x0C);
     pc.inPort(0x3DA);
     pc.outPort(0x3C0, 0x05);  // attribute index 5, data next
+    pc.outPort(0x3C4, 0x02);
+    pc.outPort(0x3C5, 0x05);  // map mask: planes 0 and 2
+    pc.outPort(0x3CE, 0x08);
+    pc.outPort(0x3CF, 0x3C);  // bit mask
+    pc.outPort(0x3CE, 0x03);
+    pc.outPort(0x3C2, 0xA3);
     pc.memory().bda()[0x50] = 17;
 }
 
@@ -99,7 +115,7 @@ TEST(VbeState, BufferSizeInBlocksOf64Bytes) {
     struct Case {
         uint16_t states, blocks;
     };
-    // Header 8 bytes; hardware 64, BIOS data 64, DAC 784, SuperVGA 64.
+    // Header 8 bytes; hardware 80, BIOS data 64, DAC 784, SuperVGA 64.
     for (Case c : {Case{0x0, 1}, Case{0x1, 2}, Case{0x2, 2}, Case{0x4, 13}, Case{0x8, 2}, Case{0xF, 16},
                    Case{0xFFF0, 1}, Case{0xFFFF, 16}}) {
         EXPECT_EQ(stateBlocks(client, c.states), c.blocks) << c.states;
@@ -181,21 +197,21 @@ TEST(VbeState, RestoreRefusesWhatItCannotShowAndChangesNothing) {
         uint32_t offset;
         uint8_t value;
     };
-    // Offsets: header 0-7, hardware 8-71, BIOS data 72-135, DAC 136-919,
-    // SuperVGA 920-983.
+    // Offsets: header 0-7, hardware 8-87, BIOS data 88-151, DAC 152-935,
+    // SuperVGA 936-999.
     const Spoil spoils[] = {
         {"signature", 0, 'X'},
-        {"layout", 6, 2},
+        {"layout", 6, 1},
         {"states saved", 5, 0x10},
         {"display kind", 8 + 49, 7},
         {"unknown VBE mode", 8 + 51, 0x7F},
         {"reserved mode bits", 8 + 52, 0x02},
-        {"DAC width", 136, 7},
-        {"DAC component", 136 + 4, 3},
-        {"scan line shorter than the screen", 920 + 3, 0x00},
-        {"scan line past video memory", 920 + 5, 0x01},
-        {"start past video memory", 920 + 12, 0x01},
-        {"bank past video memory", 920 + 14, 0x80},
+        {"DAC width", 152, 7},
+        {"DAC component", 152 + 4, 3},
+        {"scan line shorter than the screen", 936 + 3, 0x00},
+        {"scan line past video memory", 936 + 5, 0x01},
+        {"start past video memory", 936 + 12, 0x01},
+        {"bank past video memory", 936 + 14, 0x80},
     };
     for (const Spoil& s : spoils) {
         std::memcpy(client.buffer(), good.data(), good.size());
@@ -211,6 +227,59 @@ TEST(VbeState, RestoreRefusesWhatItCannotShowAndChangesNothing) {
     // The SuperVGA state of mode 101h does not fit mode 103h.
     std::memcpy(client.buffer(), good.data(), good.size());
     EXPECT_EQ(restore(client, 0x0008), kFailed);
+}
+
+// A program in Mode X (mode 13h unchained and retimed to 240 lines) saves the
+// hardware, BIOS data and DAC states, sets text mode for a shell (keeping
+// video memory) and restores: the planes are addressed, shown and timed as
+// before, though mode 13h is the mode the restore shows.
+TEST(VbeState, ModeXComesBackAroundATextModeShell) {
+    FirmwareClient client;
+    emulated::EmulatedPc& pc = client.pc;
+    client.call(0x0013);
+    auto crtc = [&](uint8_t index, uint8_t value) {
+        pc.outPort(0x3D4, index);
+        pc.outPort(0x3D5, value);
+    };
+    pc.outPort(0x3C4, 0x04);
+    pc.outPort(0x3C5, 0x06);  // chain-4 off
+    crtc(0x11, 0x2C);         // unprotect 00h-07h
+    crtc(0x14, 0x00);         // doubleword addressing off
+    crtc(0x17, 0xE3);         // byte mode
+    pc.outPort(0x3C2, 0xE3);  // 480-line polarities
+    for (auto [index, value] : {std::pair{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
+                                {0x15, 0xE7}, {0x16, 0x06}}) {
+        crtc(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+    }
+    pc.outPort(0x3C4, 0x02);
+    pc.outPort(0x3C5, 0x04);  // map mask: plane 2
+    pc.vgaMemory().write(5, 0x2A);
+    const Everything before = Everything::of(pc);
+    const emulated::CrtTiming timing = pc.clock().timing();
+    const emulated::Picture picture = emulated::scanout(pc);
+    ASSERT_EQ(picture.height, 240);
+    ASSERT_EQ(save(client, 0x0007), kOk);
+
+    client.call(0x0083);
+    ASSERT_EQ(restore(client, 0x0007), kOk);
+    expectSame(Everything::of(pc), before);
+    EXPECT_FALSE(pc.sequencer().chain4());
+    EXPECT_EQ(pc.vgaMemory().plane(2, 5), 0x2A);
+    const emulated::CrtTiming now = pc.clock().timing();
+    EXPECT_EQ(now.refreshMilliHz, timing.refreshMilliHz);
+    EXPECT_EQ(now.activeLines, timing.activeLines);
+    EXPECT_EQ(now.totalLines, timing.totalLines);
+    const emulated::Picture shown = emulated::scanout(pc);
+    EXPECT_EQ(shown.width, picture.width);
+    EXPECT_EQ(shown.height, picture.height);
+    EXPECT_EQ(shown.rgb, picture.rgb);
+
+    // The same mode, retimed back to mode 13h's 400 lines by hand, comes
+    // back to 240 lines at the restore though no mode is set.
+    crtc(0x12, 0x8F);
+    crtc(0x07, 0x1F);
+    ASSERT_EQ(restore(client, 0x0001), kOk);
+    EXPECT_EQ(pc.clock().timing().activeLines, timing.activeLines);
 }
 
 // A buffer that lies over the BIOS data area's video fields (49h-66h,

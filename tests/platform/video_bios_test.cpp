@@ -72,6 +72,7 @@ TEST(Bios, ModeInformationOfEveryMode) {
     for (uint16_t version : {0x0102, 0x0200, 0x0300}) {
         FirmwareClient client(vbeConfig(version));
         for (const emulated::VbeModeSpec& c : emulated::kVbeModes) {
+            if (c.bitsPerPixel != 8) continue;  // planar 102h: vbe_planar_mode_test.cpp
             SCOPED_TRACE(::testing::Message() << std::hex << c.number << " VBE " << version);
             FirmwareClient::AlignedModeInfo info = client.modeInfo(c.number);
             uint16_t attributes = 0x0001 | 0x0002 | 0x0008 | 0x0010 | (version >= 0x0200 ? 0x0080 : 0) |

@@ -2,7 +2,7 @@
 // headless Chromium through the DevTools protocol (puppeteer-core). Each
 // program also runs natively; every picture it saves is read off the page's
 // canvas at that moment and compared, pixel for pixel, with the native PNG
-// of the same name: the demo's eight scenes, the examples, a fatal message.
+// of the same name: the demo's ten scenes, the examples, a fatal message.
 // Long programs run with the page's fast=1 (the emulated clock skips ahead,
 // as headless natively), which changes no picture; the live demo, the frame
 // loop and the input program run in real time. Keys and mouse moves sent
@@ -192,7 +192,7 @@ function presentation(stats, width, height) {
 const figures = {};
 const demoProgram = () => join(options.native, "demo/quorvan-demo");
 
-// The whole demo: each of its eight scenes ends with a picture, which must
+// The whole demo: each of its ten scenes ends with a picture, which must
 // equal the native picture of the same scene index.
 async function demoScenes(browser, server) {
   const nativeDir = runNative("quorvan-demo", demoProgram(), ["--out", "pictures"]);
@@ -201,7 +201,7 @@ async function demoScenes(browser, server) {
   const stats = await waitForExit(page, 60000);
   check("demo: ends as natively", stats.exitCode === 0 && errors.length === 0, `exit code ${stats.exitCode}${errors.length ? ", " + errors.join("; ") : ""}`);
   const shots = await shotsOf(page);
-  check("demo: a picture for each of the eight scenes, as natively", shots.length === 8 && nativeFiles.length === 8,
+  check("demo: a picture for each of the ten scenes, as natively", shots.length === 10 && nativeFiles.length === 10,
         `${shots.length} in the page, ${nativeFiles.length} natively`);
   for (let scene = 1; scene <= Math.max(shots.length, nativeFiles.length); ++scene) {
     const file = nativeFiles.find((f) => f.startsWith(`${scene}-`));
@@ -761,7 +761,7 @@ const visits = (figures.visits || []).map((v) => `${ms(v.at)} (load event ${ms(v
 console.log(`budgets: the demo page transferred ${kb((figures.visits || [{}])[0].bytes || 0)} (budget 1.5 MB); ` +
             `its first scene (mode ${(figures.visits || [{}])[0].mode}) on screen after the navigation began, three visits: ${visits.join("; ")} (budget 1 s)`);
 console.log(`budgets: presentation at 640 x 480 (budget 2 ms): frame loop in real time: ${frameFigures(figures.loop)}; ` +
-            `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (eight scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
+            `the demo's 640 x 480 scenes as fast as they go: ${frameFigures(figures.demoFast)} (ten scenes in ${ms(figures.demoFast && figures.demoFast.ms)})`);
 // The frames at or over the budget, with the share of putImageData in each.
 const slow = (frames) => frames.map((f) => `${ms(f.ms)} at ${ms(f.at)} (putImageData ${ms(f.put)}, convert ${ms(f.convert)})`).join(", ");
 if (figures.loopSlow && figures.loopSlow.length) console.log(`budgets: the frame loop's slow frames: ${slow(figures.loopSlow)}`);

@@ -33,6 +33,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
     // Power-on: the BIOS sets the configured mode.
     dpmi_.setStrict(config.strictDpmi);
     bios_.setModeSetListener([this](bool before) { modeSet(before); });
+    bios_.setRegistersRestoredListener([this] { retime(); });
     bios_.setRetraceHooks([this] { waitForRetrace(); }, [this] { return clock_.retraceCount(); });
     bios_.setBiosMode(isSupportedBiosMode(config.biosMode) ? config.biosMode : 3, true);
     retracesSeen_ = clock_.retraceCount();
@@ -54,7 +55,7 @@ void EmulatedPc::modeSet(bool before) {
     const DisplayState& d = bios_.display();
     // VBE modes at 60 Hz; BIOS modes as their registers time them (70 Hz at
     // 400 and 350 lines, 59.94 Hz at 480).
-    if (d.kind == DisplayKind::Vbe) {
+    if (d.vbeMode != 0) {
         clock_.setTiming(timingForMode(true, d.height));
     } else {
         clock_.setTiming(crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc));
@@ -197,7 +198,7 @@ void EmulatedPc::write_p3c5(uint8_t value) {
 }
 
 void EmulatedPc::retime() {
-    if (bios_.display().kind == DisplayKind::Vbe) return;
+    if (bios_.display().vbeMode != 0) return;
     const CrtTiming t = crtTimingFromRegisters(crtc_, vga_.sequencer, vga_.misc);
     const CrtTiming& now = clock_.timing();
     if (t.refreshMilliHz == now.refreshMilliHz && t.totalLines == now.totalLines && t.activeLines == now.activeLines &&

@@ -1,8 +1,10 @@
 // VBE 4F04h: save and restore the adapter's state.
 //
 // CX selects the states (bits 4-15 are ignored):
-//   bit 0  controller hardware: CRT controller registers and index, attribute
-//          controller registers, index and flip-flop, and the mode they show
+//   bit 0  controller hardware: the registers and index of the CRT
+//          controller, sequencer and graphics controller, the attribute
+//          controller's registers, index and flip-flop, the miscellaneous
+//          output register, and the mode they show
 //   bit 1  video BIOS data: the video fields of the BIOS data area, 49h-66h
 //          and 84h-8Ah
 //   bit 2  DAC: all 256 entries, the pixel mask, the read and write state
@@ -13,7 +15,7 @@
 // buffer at ES:BX, 02h restores from it.
 //
 // The buffer: an 8-byte header ("QVST", the states saved as a word, layout
-// 1, 0), then one section per saved state in bit order: hardware 64 bytes,
+// 2, 0), then one section per saved state in bit order: hardware 80 bytes,
 // BIOS data 64, DAC 784, SuperVGA 64. A restore checks the whole buffer
 // first and fails with 014Fh, changing nothing, when it was not written by
 // this BIOS, lacks a requested state or holds values the adapter cannot show.
@@ -39,18 +41,23 @@ constexpr uint16_t kSuperVgaState = 0x08;
 constexpr uint16_t kAllStates = 0x0F;
 
 constexpr uint32_t kHeaderSize = 8;
-constexpr uint32_t kSectionSize[4] = {64, 64, 784, 64};
-constexpr uint8_t kLayout = 1;
+// 80 bytes of hardware state keep every combination of states in as many
+// 64-byte blocks as 64 did.
+constexpr uint32_t kSectionSize[4] = {80, 64, 784, 64};
+constexpr uint8_t kLayout = 2;
 
 // Each section's fields: where in the section, where in the machine.
 
-// Hardware: the CRT and attribute controllers and the mode they show.
+// Hardware: the VGA's registers and the mode they show.
 struct HardwareSection {
     VgaCrtc::State crtc;
     VgaAttributeController::State attribute;
     uint8_t kind;  // kindCode()
     uint8_t biosMode;
     uint16_t vbeMode;
+    VgaSequencer::State sequencer;
+    VgaGraphicsController::State graphics;
+    uint8_t misc;
 };
 constexpr StateField<HardwareSection> kHardwareFields[] = {
     field<&HardwareSection::crtc, &VgaCrtc::State::index>(0),
@@ -61,6 +68,11 @@ constexpr StateField<HardwareSection> kHardwareFields[] = {
     field<&HardwareSection::kind>(49),
     field<&HardwareSection::biosMode>(50),
     field<&HardwareSection::vbeMode>(51),
+    field<&HardwareSection::sequencer, &VgaSequencer::State::index>(53),
+    field<&HardwareSection::sequencer, &VgaSequencer::State::regs>(54),
+    field<&HardwareSection::graphics, &VgaGraphicsController::State::index>(59),
+    field<&HardwareSection::graphics, &VgaGraphicsController::State::regs>(60),
+    field<&HardwareSection::misc>(69),
 };
 
 // BIOS data: the video fields of the BIOS data area. The buffer may lie over
@@ -178,8 +190,9 @@ void VideoBios::saveState(uint16_t states, uint8_t* buffer) {
     buffer[6] = kLayout;
     Sections at = sectionsOf(states);
     if (states & kHardwareState) {
-        HardwareSection hardware{crtc_.state(), attribute_.state(), kindCode(display_.kind), display_.biosMode,
-                                 display_.vbeMode};
+        HardwareSection hardware{crtc_.state(),           attribute_.state(),     kindCode(display_.kind),
+                                 display_.biosMode,       display_.vbeMode,       vga_.sequencer.state(),
+                                 vga_.graphics.state(),   vga_.misc.value()};
         saveFields(kHardwareFields, hardware, buffer + at.offset[0]);
     }
     if (states & kBiosDataState) {
@@ -213,13 +226,16 @@ bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::
     if (withHardware) {
         loadFields(kHardwareFields, buffer + at.offset[0], hardware);
         DisplayState shown;
-        if (hardware.kind == kindCode(DisplayKind::Vbe)) {
+        // The planar VBE mode is shown as the BIOS's planar modes are.
+        if (hardware.kind == kindCode(DisplayKind::Vbe) || hardware.vbeMode != 0) {
             const VbeModeSpec* spec = findVbeMode(hardware.vbeMode & 0x1FF);
             bool linear = (hardware.vbeMode & kVbeLinearFrameBuffer) != 0;
-            if (!spec || !modeFits(*spec) || (hardware.vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20)) {
+            if (!spec || !modeFits(*spec) || (hardware.vbeMode & 0x3E00) || (linear && vbeVersion_ < kVersion20) ||
+                (linear && spec->bitsPerPixel != 8)) {
                 return false;
             }
             shown = displayFor(*spec, hardware.vbeMode);
+            if (kindCode(shown.kind) != hardware.kind || shown.biosMode != hardware.biosMode) return false;
         } else {
             const BiosModeSpec* spec = findBiosMode(hardware.biosMode);
             if (!spec || kindCode(spec->kind) != hardware.kind) return false;
@@ -259,8 +275,13 @@ bool VideoBios::restoreState(uint16_t states, const uint8_t* buffer, const std::
     if (withHardware) {
         crtc_.restore(hardware.crtc);
         attribute_.restore(hardware.attribute);
+        vga_.sequencer.restore(hardware.sequencer);
+        vga_.graphics.restore(hardware.graphics);
+        vga_.misc.write_p3c2(hardware.misc);
     }
+    // The CPU's window follows the memory mode and memory map restored.
     showDisplay(target);
+    if (withHardware && onRegistersRestored_) onRegistersRestored_();
     if (withSvga && window_.enabled()) window_.select(svga.bank);
     if (withDac) dac_.restore(dac);
     if (states & kBiosDataState) {

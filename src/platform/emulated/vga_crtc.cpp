@@ -2,12 +2,6 @@
 
 namespace quorvan::emulated {
 
-void VgaCrtc::write_p3d5(uint8_t value) {
-    if (index_ < kRegisterCount) regs_[index_] = value;
-}
-
-uint8_t VgaCrtc::read_p3d5() const { return reg(index_); }
-
 void VgaCrtc::loadMode(uint8_t overflow, uint8_t maxScanLine) {
     regs_.fill(0);
     regs_[kOverflow] = overflow;

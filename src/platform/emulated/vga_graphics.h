@@ -6,12 +6,13 @@
 // CPU's address space (miscellaneous register: memory map).
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "platform/emulated/vga_register_file.h"
 
 namespace quorvan::emulated {
 
-class VgaGraphicsController {
+class VgaGraphicsController : public VgaRegisterFile<0x09, 0x0F> {
 public:
     static constexpr uint8_t kSetReset = 0x00;        // Set/Reset Register (Index 00h)
     static constexpr uint8_t kEnableSetReset = 0x01;  // Enable Set/Reset Register (Index 01h)
@@ -22,18 +23,13 @@ public:
     static constexpr uint8_t kMiscellaneous = 0x06;   // Miscellaneous Graphics Register (Index 06h)
     static constexpr uint8_t kColorDontCare = 0x07;   // Color Don't Care Register (Index 07h)
     static constexpr uint8_t kBitMask = 0x08;         // Bit Mask Register (Index 08h)
-    static constexpr uint8_t kRegisterCount = 0x09;
 
     VgaGraphicsController();
 
-    void write_p3ce(uint8_t value) { index_ = value & 0x0F; }
-    uint8_t read_p3ce() const { return index_; }
-    void write_p3cf(uint8_t value);
-    uint8_t read_p3cf() const { return reg(index_); }
-
-    uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0xFF; }
-    uint8_t index() const { return index_; }
-    void load(const std::array<uint8_t, kRegisterCount>& regs) { regs_ = regs; }
+    void write_p3ce(uint8_t value) { writeIndex(value); }
+    uint8_t read_p3ce() const { return index(); }
+    void write_p3cf(uint8_t value) { writeData(value); }
+    uint8_t read_p3cf() const { return readData(); }
 
     uint8_t setReset() const { return regs_[kSetReset] & 0x0F; }
     uint8_t enableSetReset() const { return regs_[kEnableSetReset] & 0x0F; }
@@ -56,20 +52,6 @@ public:
     bool alphanumeric() const { return (regs_[kMiscellaneous] & 0x01) == 0; }
     uint8_t colorDontCare() const { return regs_[kColorDontCare] & 0x0F; }
     uint8_t bitMask() const { return regs_[kBitMask]; }
-
-    struct State {
-        std::array<uint8_t, kRegisterCount> regs;
-        uint8_t index;
-    };
-    State state() const { return {regs_, index_}; }
-    void restore(const State& s) {
-        regs_ = s.regs;
-        index_ = s.index & 0x0F;
-    }
-
-private:
-    std::array<uint8_t, kRegisterCount> regs_{};
-    uint8_t index_ = 0;
 };
 
 }  // namespace quorvan::emulated

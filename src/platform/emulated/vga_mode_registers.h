@@ -17,7 +17,8 @@ struct VgaModeRegisters {
     std::array<uint8_t, 9> graphics;
 };
 
-// The registers of BIOS mode `mode` (00h-07h, 0Dh-13h), or null.
+// The registers of BIOS mode `mode` (00h-07h, 0Dh-13h, and 6Ah for VBE's
+// 102h), or null.
 const VgaModeRegisters* vgaModeRegisters(uint8_t mode);
 
 }  // namespace quorvan::emulated

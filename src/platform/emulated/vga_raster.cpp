@@ -66,6 +66,17 @@ VgaRaster::VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const V
                                                : static_cast<uint8_t>(p & 0x3F);
         colors_[v] = static_cast<uint8_t>(index | ((colorSelect & 0x0C) << 4));
     }
+    // 8-bit colour: the VGA sends each half of a pixel through colour plane
+    // enable and the palette registers and joins the two palettes' low four
+    // bits into the DAC index (why the BIOS loads 00h-0Fh in mode 13h).
+    if (shift_ == Shift::Packed256 && !passesBytesUnchanged(attribute)) {
+        bytesTranslated_ = true;
+        for (unsigned b = 0; b < 256; ++b) {
+            const uint8_t high = attribute.reg(static_cast<uint8_t>((b >> 4) & planeEnable)) & 0x0F;
+            const uint8_t low = attribute.reg(static_cast<uint8_t>(b & planeEnable)) & 0x0F;
+            bytes_[b] = static_cast<uint8_t>(high << 4 | low);
+        }
+    }
     pixels_.resize(size_t{clocks_ + 1} * 8);
 }
 
@@ -111,6 +122,9 @@ void VgaRaster::line(uint32_t y, uint8_t* out) {
                 memory_.fetch(address(counter + k, rowScan), cell);
                 std::memcpy(px + k * 4, cell, 4);
             }
+            if (bytesTranslated_) {
+                for (uint32_t i = 0; i < (clocks_ + 1) * 4; ++i) px[i] = bytes_[px[i]];
+            }
             skip = (pan >> 1) & 3;
             break;
         case Shift::Cga4:
@@ -143,7 +157,16 @@ bool isStandardMode13h(const VgaCrtc& crtc, const VgaSequencer& sequencer, const
     for (uint8_t r : kShown) {
         if (crtc.reg(r) != mode13h.crtc[r]) return false;
     }
-    return crtc.lineCompare() >= 399 && attribute.reg(0x10) == mode13h.attribute[0x10] && (attribute.reg(0x13) & 0x0F) == 0;
+    return crtc.lineCompare() >= 399 && attribute.reg(0x10) == mode13h.attribute[0x10] &&
+           (attribute.reg(0x13) & 0x0F) == 0 && passesBytesUnchanged(attribute);
+}
+
+bool passesBytesUnchanged(const VgaAttributeController& attribute) {
+    if ((attribute.reg(0x12) & 0x0F) != 0x0F) return false;
+    for (uint8_t v = 0; v < 16; ++v) {
+        if ((attribute.reg(v) & 0x0F) != v) return false;
+    }
+    return true;
 }
 
 }  // namespace quorvan::emulated

@@ -57,11 +57,21 @@ private:
     bool screenOff_ = false;
     Shift shift_ = Shift::Planar16;
     std::array<uint8_t, 16> colors_{};  // attribute palette through colour select
+    // 256-colour pixels through the palette registers, nibble by nibble;
+    // unused (bytes pass unchanged) while the palette is the identity.
+    bool bytesTranslated_ = false;
+    std::array<uint8_t, 256> bytes_{};
     std::vector<uint8_t> pixels_;
 };
 
 // Whether the registers are those of BIOS mode 13h as set (no tweak, no
-// split, no panning), so that the picture is plain memory at A0000h.
+// split, no panning, the identity palette), so that the picture is plain
+// memory at A0000h.
 bool isStandardMode13h(const VgaCrtc& crtc, const VgaSequencer& sequencer, const VgaAttributeController& attribute);
+
+// Whether the attribute controller passes 256-colour pixels unchanged: each
+// nibble's palette register (bits 0-3, after colour plane enable) gives the
+// nibble back.
+bool passesBytesUnchanged(const VgaAttributeController& attribute);
 
 }  // namespace quorvan::emulated

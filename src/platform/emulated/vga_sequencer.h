@@ -5,30 +5,26 @@
 // a character clock is (clocking mode).
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "platform/emulated/vga_register_file.h"
 
 namespace quorvan::emulated {
 
-class VgaSequencer {
+class VgaSequencer : public VgaRegisterFile<0x05, 0x07> {
 public:
     static constexpr uint8_t kReset = 0x00;              // Reset Register (Index 00h)
     static constexpr uint8_t kClockingMode = 0x01;       // Clocking Mode Register (Index 01h)
     static constexpr uint8_t kMapMask = 0x02;            // Map Mask Register (Index 02h)
     static constexpr uint8_t kCharacterMapSelect = 0x03; // Character Map Select Register (Index 03h)
     static constexpr uint8_t kMemoryMode = 0x04;         // Sequencer Memory Mode Register (Index 04h)
-    static constexpr uint8_t kRegisterCount = 0x05;
 
     VgaSequencer();
 
-    void write_p3c4(uint8_t value) { index_ = value & 0x07; }
-    uint8_t read_p3c4() const { return index_; }
-    void write_p3c5(uint8_t value);
-    uint8_t read_p3c5() const { return reg(index_); }
-
-    uint8_t reg(uint8_t index) const { return index < kRegisterCount ? regs_[index] : 0xFF; }
-    uint8_t index() const { return index_; }
-    void load(const std::array<uint8_t, kRegisterCount>& regs) { regs_ = regs; }
+    void write_p3c4(uint8_t value) { writeIndex(value); }
+    uint8_t read_p3c4() const { return index(); }
+    void write_p3c5(uint8_t value) { writeData(value); }
+    uint8_t read_p3c5() const { return readData(); }
 
     // Map mask, bits 0-3: the planes a CPU write reaches.
     uint8_t mapMask() const { return regs_[kMapMask] & 0x0F; }
@@ -53,20 +49,6 @@ public:
         uint8_t v = regs_[kCharacterMapSelect];
         return static_cast<uint8_t>(((v >> 4) & 1) << 2 | (v & 3));
     }
-
-    struct State {
-        std::array<uint8_t, kRegisterCount> regs;
-        uint8_t index;
-    };
-    State state() const { return {regs_, index_}; }
-    void restore(const State& s) {
-        regs_ = s.regs;
-        index_ = s.index & 0x07;
-    }
-
-private:
-    std::array<uint8_t, kRegisterCount> regs_{};
-    uint8_t index_ = 0;
 };
 
 }  // namespace quorvan::emulated

@@ -134,7 +134,7 @@ void VideoBios::vbeFunction(RealModeCallRegs& regs) {
 // 4F03h: the current mode in BX, the VBE mode with its bits 14 and 15 as set.
 void VideoBios::currentVbeMode(RealModeCallRegs& regs) {
     setAx(regs, kOk);
-    setBx(regs, display_.kind == DisplayKind::Vbe ? display_.vbeMode : display_.biosMode);
+    setBx(regs, display_.vbeMode ? display_.vbeMode : display_.biosMode);
 }
 
 // ---- mode sets --------------------------------------------------------------
@@ -155,12 +155,15 @@ void VideoBios::beginModeSet() {
 void VideoBios::endModeSet() { modeSetting(false); }
 
 // What every mode set does to the adapter: the DAC back to 6 bits with the
-// default palette and an open pixel mask, the CRT controller to the mode's
-// registers (no split).
+// default palette and an open pixel mask (the colours unless the BIOS data
+// says not to load them), the CRT controller to the mode's registers (no
+// split).
 void VideoBios::resetAdapter(bool text) {
     dac_.setWidth(6);
-    dac_.loadDefaultPalette();
-    dac_.write_p3c6(0xFF);
+    if (defaultPaletteLoading()) {
+        dac_.loadDefaultPalette();
+        dac_.write_p3c6(0xFF);
+    }
     crtc_.loadMode(0x1F, text ? 0x4F : 0x41);
     attribute_.resetFlipFlop();
 }
@@ -179,14 +182,15 @@ DisplayState VideoBios::displayFor(const BiosModeSpec& spec) {
 
 DisplayState VideoBios::displayFor(const VbeModeSpec& spec, uint16_t flags) {
     DisplayState d;
-    d.kind = DisplayKind::Vbe;
-    d.biosMode = kBdaModeInVbe;
+    const bool planar = spec.bitsPerPixel == 4;
+    d.kind = planar ? DisplayKind::BiosGraphics : DisplayKind::Vbe;
+    d.biosMode = planar ? kPlanarVbeBiosMode : kBdaModeInVbe;
     d.vbeMode = static_cast<uint16_t>(spec.number | (flags & (kVbeLinearFrameBuffer | kVbeKeepMemory)));
     d.width = spec.width;
     d.height = spec.height;
     d.textColumns = static_cast<uint16_t>(spec.width / 8);
     d.textRows = static_cast<uint16_t>(spec.height / spec.charHeight);
-    d.bytesPerLine = spec.width;
+    d.bytesPerLine = planar ? spec.width / 8u : spec.width;
     return d;
 }
 
@@ -210,8 +214,10 @@ void VideoBios::writeBiosData(const BiosModeSpec& spec, bool cleared) {
 
 void VideoBios::writeVbeBiosData(const VbeModeSpec& spec, bool cleared) {
     uint8_t* bda = memory_.bda();
-    uint32_t page = uint32_t{spec.width} * spec.height;
-    bda[kBdaVideoMode] = kBdaModeInVbe;
+    const bool planar = spec.bitsPerPixel == 4;
+    // A planar mode's page is one plane of it.
+    uint32_t page = uint32_t{spec.width} * spec.height / (planar ? 8u : 1u);
+    bda[kBdaVideoMode] = planar ? kPlanarVbeBiosMode : kBdaModeInVbe;
     storeLe16(bda + kBdaColumns, static_cast<uint16_t>(spec.width / 8));
     storeLe16(bda + kBdaPageSize, static_cast<uint16_t>(page <= 0xFFFF ? page : 0));  // 0: more than 64 KB
     storeLe16(bda + kBdaPageStart, 0);
@@ -248,14 +254,16 @@ bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
     return true;
 }
 
+// The planar mode lives in the VGA's own planes, which always hold it.
 bool VideoBios::modeFits(const VbeModeSpec& mode) const {
-    return uint64_t{mode.width} * mode.height <= memory_.video.size();
+    return mode.bitsPerPixel == 4 || uint64_t{mode.width} * mode.height <= memory_.video.size();
 }
 
 // 4F02h: set mode BX (bit 14 linear frame buffer, bit 15 keep memory; BIOS
 // modes below 100h), read as vbe_mode_number.h says. Fails without change
-// for an unknown mode (014Fh), user CRTC timings (014Fh, not offered), and a
-// mode that video memory cannot hold (024Fh).
+// for an unknown mode (014Fh), user CRTC timings (014Fh, not offered), a
+// mode that video memory cannot hold and a linear frame buffer for planar
+// 102h (024Fh).
 void VideoBios::setVbeMode(RealModeCallRegs& regs) {
     uint16_t requested = bx(regs);
     const ModeNumber request = decodeModeNumber(requested, vbeVersion_);
@@ -276,6 +284,11 @@ void VideoBios::setVbeMode(RealModeCallRegs& regs) {
         setAx(regs, kNotInHardware);
         return;
     }
+    if (mode->bitsPerPixel == 4) {
+        // Known, but the planes have no linear frame buffer.
+        setAx(regs, setPlanarVbeMode(*mode, requested) ? kOk : kNotInHardware);
+        return;
+    }
     beginModeSet();
     display_ = displayFor(*mode, requested);
     writeVbeBiosData(*mode, !keepMemory);
@@ -287,6 +300,25 @@ void VideoBios::setVbeMode(RealModeCallRegs& regs) {
     if (!linear) window_.enable(0);
     endModeSet();
     setAx(regs, kOk);
+}
+
+// 102h: the VGA's planes at A000h, 100 bytes a line, as mode 12h has them
+// with 800 x 600 timing; no linear frame buffer (a request for one fails
+// with 024Fh).
+bool VideoBios::setPlanarVbeMode(const VbeModeSpec& mode, uint16_t requested) {
+    if (requested & kVbeLinearFrameBuffer) return false;
+    const bool keepMemory = (requested & kVbeKeepMemory) != 0;
+    beginModeSet();
+    display_ = displayFor(mode, requested);
+    writeVbeBiosData(mode, !keepMemory);
+    resetAdapter(false);
+    programVgaMode(kPlanarVbeBiosMode);
+    if (!keepMemory) {
+        std::memset(memory_.conventional.data() + kGraphicsWindow, 0, 0x10000);
+        vga_.memory.clear();
+    }
+    endModeSet();
+    return true;
 }
 
 // Restores a display without a mode set's clearing and colours: the 4F04h
@@ -333,6 +365,7 @@ void VideoBios::controllerInfo(RealModeCallRegs& regs) {
 }
 
 ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
+    if (mode.bitsPerPixel == 4) return describePlanar(mode);
     bool current = display_.kind == DisplayKind::Vbe && (display_.vbeMode & 0x1FF) == mode.number;
     uint32_t bytesPerLine = current ? display_.bytesPerLine : mode.width;
     bool fits = modeFits(mode);
@@ -369,6 +402,33 @@ ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
         info.bnkNumberOfImagePages = info.numberOfImagePages;
         info.linNumberOfImagePages = info.numberOfImagePages;
     }
+    return info;
+}
+
+// The planar mode: four planes of 100 bytes a line behind the 64 KB window,
+// one page of 60 000 bytes; no linear frame buffer, and none of the
+// scheduled display starts of VBE 3.0.
+ModeInfoBlock VideoBios::describePlanar(const VbeModeSpec& mode) const {
+    const uint32_t bytesPerLine = mode.width / 8u;
+    ModeInfoBlock info{};
+    info.modeAttributes = static_cast<uint16_t>(kModeSupported | 0x0002 | kModeColor | kModeGraphics);
+    info.winAAttributes = 0x07;  // exists, readable, writable
+    info.winBAttributes = 0x00;
+    info.winGranularity = BankWindow::kSize >> 10;
+    info.winSize = BankWindow::kSize >> 10;
+    info.winASegment = kGraphicsWindow >> 4;
+    info.winFuncPtr = farPointer(kRomSegment, kRomWindowFunction);
+    info.bytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
+    info.xResolution = mode.width;
+    info.yResolution = mode.height;
+    info.xCharSize = 8;
+    info.yCharSize = mode.charHeight;
+    info.numberOfPlanes = 4;
+    info.bitsPerPixel = 4;
+    info.numberOfBanks = 1;
+    info.memoryModel = 3;  // planar
+    info.numberOfImagePages = static_cast<uint8_t>(BankWindow::kSize / (bytesPerLine * mode.height) - 1);
+    info.reserved1 = vbeVersion_ >= kVersion20 ? 1 : 0;
     return info;
 }
 

@@ -88,6 +88,9 @@ public:
 
     // Told before and after every mode set (true before, false after).
     void setModeSetListener(std::function<void(bool before)> listener) { onModeSet_ = std::move(listener); }
+    // Called after a 4F04h restore has loaded the VGA's registers, whose
+    // timing the retrace clock follows.
+    void setRegistersRestoredListener(std::function<void()> listener) { onRegistersRestored_ = std::move(listener); }
     // Changes with every mode set.
     uint32_t modeSerial() const { return modeSerial_; }
 
@@ -130,6 +133,16 @@ private:
     // (video_bios_vga.cpp).
     void programVgaMode(uint8_t mode);
     void programVbeRegisters();
+    // Loads the attribute registers of a mode, keeping the palette and
+    // overscan when the BIOS data's mode-set options (89h bit 3) say the
+    // default palette is not loaded; then sums the colours to grey where
+    // bit 1 asks for it.
+    void loadAttributeRegisters(const std::array<uint8_t, VgaAttributeController::kRegisterCount>& regs);
+    bool defaultPaletteLoading() const;
+    void finishModePalette();
+    // DAC entries `first` to `first + count - 1` (up to 255) as grey: 30 %
+    // red, 59 % green, 11 % blue (int 10h 101Bh, video_bios_palette.cpp).
+    void sumToGrey(uint32_t first, uint32_t count);
     void clearVgaMemory(const BiosModeSpec& spec);
     // Interrupt 10h AH=0Bh (CGA background and palette) and AH=10h (palette
     // registers and DAC), in video_bios_palette.cpp.
@@ -149,6 +162,8 @@ private:
     bool isLinear() const { return display_.kind == DisplayKind::Vbe && (display_.vbeMode & kVbeLinearFrameBuffer); }
     bool modeFits(const VbeModeSpec& mode) const;
     ModeInfoBlock describe(const VbeModeSpec& mode) const;
+    ModeInfoBlock describePlanar(const VbeModeSpec& mode) const;
+    bool setPlanarVbeMode(const VbeModeSpec& mode, uint16_t requested);
     // Longest scan line in bytes for `height` lines: the 16-bit register's
     // limit and what video memory holds, in steps of 8 bytes.
     uint32_t maxBytesPerLine(uint16_t height) const;
@@ -174,6 +189,7 @@ private:
     DisplayState display_;
     BankWindow window_;
     std::function<void(bool)> onModeSet_;
+    std::function<void()> onRegistersRestored_;
     std::function<void()> waitForRetrace_;
     std::function<uint64_t()> retraceCount_;
     uint32_t modeSerial_ = 0;

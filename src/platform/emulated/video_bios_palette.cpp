@@ -137,18 +137,20 @@ void VideoBios::paletteFunctions(RealModeCallRegs& regs) {
             setBh(regs, (mode & 0x80) ? static_cast<uint8_t>(select & 0x0F) : static_cast<uint8_t>((select >> 2) & 0x03));
             break;
         }
-        case 0x1B: {  // CX DAC registers from BX to grey: 30 % red, 59 % green, 11 % blue
-            const uint32_t first = bx(regs), count = cx(regs);
-            for (uint32_t i = 0; i < count && first + i < 256; ++i) {
-                const uint8_t index = static_cast<uint8_t>(first + i);
-                const VgaDac::Color& c = dac_.entry(index);
-                const uint8_t grey = static_cast<uint8_t>((30u * c.red + 59u * c.green + 11u * c.blue + 50) / 100);
-                dac_.setEntry(index, {grey, grey, grey});
-            }
+        case 0x1B:  // CX DAC registers from BX to grey
+            sumToGrey(bx(regs), cx(regs));
             break;
-        }
         default:
             break;
+    }
+}
+
+void VideoBios::sumToGrey(uint32_t first, uint32_t count) {
+    for (uint32_t i = 0; i < count && first + i < 256; ++i) {
+        const uint8_t index = static_cast<uint8_t>(first + i);
+        const VgaDac::Color& c = dac_.entry(index);
+        const uint8_t grey = static_cast<uint8_t>((30u * c.red + 59u * c.green + 11u * c.blue + 50) / 100);
+        dac_.setEntry(index, {grey, grey, grey});
     }
 }
 

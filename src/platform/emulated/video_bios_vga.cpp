@@ -44,19 +44,21 @@ void VideoBios::programVgaMode(uint8_t mode) {
     vga_.misc.write_p3c2(r->misc);
     vga_.sequencer.load(r->sequencer);
     crtc_.load(r->crtc);
-    attribute_.load(r->attribute);
+    loadAttributeRegisters(r->attribute);
     vga_.graphics.load(r->graphics);
     vga_.memory.setVbeActive(false);
+    if (!defaultPaletteLoading()) return;
     // The text modes and mode 13h keep the 256-colour default palette; the
     // 16-colour modes get the EGA's 64 colours, the CGA-derived ones (04h-06h,
     // 0Dh, 0Eh) the CGA's, monochrome 0Fh greys.
     if (mode == 0x0F) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), monoColor(i));
-    } else if (mode >= 0x10 && mode <= 0x12) {
+    } else if ((mode >= 0x10 && mode <= 0x12) || mode == kPlanarVbeBiosMode) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), egaColor(i));
     } else if ((mode >= 0x04 && mode <= 0x06) || mode == 0x0D || mode == 0x0E) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), cgaColor(i));
     }
+    finishModePalette();
 }
 
 // The VBE modes: packed pixels through chain-4, as mode 13h has them; video
@@ -65,9 +67,27 @@ void VideoBios::programVbeRegisters() {
     const VgaModeRegisters* r = vgaModeRegisters(0x13);
     vga_.misc.write_p3c2(0xE3);
     vga_.sequencer.load(r->sequencer);
-    attribute_.load(r->attribute);
+    loadAttributeRegisters(r->attribute);
     vga_.graphics.load(r->graphics);
     vga_.memory.setVbeActive(true);
+    if (defaultPaletteLoading()) finishModePalette();
+}
+
+// Mode-set options, 89h: bit 3 set keeps the palette registers, overscan and
+// DAC as they are; bit 1 set sums the loaded colours to grey.
+bool VideoBios::defaultPaletteLoading() const { return (memory_.bda()[kBdaModeSetOptions] & 0x08) == 0; }
+
+void VideoBios::loadAttributeRegisters(const std::array<uint8_t, VgaAttributeController::kRegisterCount>& regs) {
+    std::array<uint8_t, VgaAttributeController::kRegisterCount> loaded = regs;
+    if (!defaultPaletteLoading()) {
+        for (uint8_t i = 0; i < 16; ++i) loaded[i] = attribute_.reg(i);
+        loaded[0x11] = attribute_.reg(0x11);
+    }
+    attribute_.load(loaded);
+}
+
+void VideoBios::finishModePalette() {
+    if (memory_.bda()[kBdaModeSetOptions] & 0x02) sumToGrey(0, 256);
 }
 
 void VideoBios::clearVgaMemory(const BiosModeSpec& spec) {
