@@ -83,23 +83,32 @@ QV_SSSE3 inline __m128i keepLanes(uint32_t columns) {
     return _mm_set1_epi16(static_cast<short>((1u << (2 * columns)) - 1u));
 }
 
+QV_SSSE3 inline __m128i valuesOneOnly(__m128i rows) {
+    return _mm_and_si128(_mm_andnot_si128(_mm_srli_epi16(rows, 1), rows), _mm_set1_epi16(0x5555));
+}
+
 // Glyph values 2 and 3 dropped for one-colour text.
 template <TextColors Colors>
 QV_SSSE3 inline Rows16 oneColourRows(Rows16 rows) {
-    if constexpr (Colors == TextColors::kOne) {
-        const __m128i ones = _mm_set1_epi16(0x5555);
-        auto half = [ones](__m128i r) { return _mm_and_si128(_mm_andnot_si128(_mm_srli_epi16(r, 1), r), ones); };
-        rows = {half(rows.low), half(rows.high)};
-    }
+    if constexpr (Colors == TextColors::kOne) rows = {valuesOneOnly(rows.low), valuesOneOnly(rows.high)};
     return rows;
 }
 
-// Half `half` (rows 0-7 or 8-15) of words k .. k + 7 into those 8 rows of
+// Half of word k, and row j of a group's half. (Functions rather than
+// lambdas: a lambda does not take on the target.)
+QV_SSSE3 inline __m128i halfWord(const uint8_t* words, int k) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(words + k * kWordBytes));
+}
+
+QV_SSSE3 inline void storeRow(uint8_t* group, int j, __m128i v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(group + j * 32), v);
+}
+
+// One half (rows 0-7 or 8-15) of words k .. k + 7 into those 8 rows of
 // the group: an 8 x 8 transpose of 16-bit lanes, row j stored at j * 32.
 QV_SSSE3 inline void transposeHalf(const uint8_t* words, uint8_t* group) {
-    auto word = [words](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(words + k * kWordBytes)); };
-    const __m128i a0 = word(0), a1 = word(1), a2 = word(2), a3 = word(3);
-    const __m128i a4 = word(4), a5 = word(5), a6 = word(6), a7 = word(7);
+    const __m128i a0 = halfWord(words, 0), a1 = halfWord(words, 1), a2 = halfWord(words, 2), a3 = halfWord(words, 3);
+    const __m128i a4 = halfWord(words, 4), a5 = halfWord(words, 5), a6 = halfWord(words, 6), a7 = halfWord(words, 7);
     const __m128i t0 = _mm_unpacklo_epi16(a0, a1), t1 = _mm_unpackhi_epi16(a0, a1);
     const __m128i t2 = _mm_unpacklo_epi16(a2, a3), t3 = _mm_unpackhi_epi16(a2, a3);
     const __m128i t4 = _mm_unpacklo_epi16(a4, a5), t5 = _mm_unpackhi_epi16(a4, a5);
@@ -108,15 +117,14 @@ QV_SSSE3 inline void transposeHalf(const uint8_t* words, uint8_t* group) {
     const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
     const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
     const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-    auto row = [group](int j, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(group + j * 32), v); };
-    row(0, _mm_unpacklo_epi64(u0, u4));
-    row(1, _mm_unpackhi_epi64(u0, u4));
-    row(2, _mm_unpacklo_epi64(u1, u5));
-    row(3, _mm_unpackhi_epi64(u1, u5));
-    row(4, _mm_unpacklo_epi64(u2, u6));
-    row(5, _mm_unpackhi_epi64(u2, u6));
-    row(6, _mm_unpacklo_epi64(u3, u7));
-    row(7, _mm_unpackhi_epi64(u3, u7));
+    storeRow(group, 0, _mm_unpacklo_epi64(u0, u4));
+    storeRow(group, 1, _mm_unpackhi_epi64(u0, u4));
+    storeRow(group, 2, _mm_unpacklo_epi64(u1, u5));
+    storeRow(group, 3, _mm_unpackhi_epi64(u1, u5));
+    storeRow(group, 4, _mm_unpacklo_epi64(u2, u6));
+    storeRow(group, 5, _mm_unpackhi_epi64(u2, u6));
+    storeRow(group, 6, _mm_unpacklo_epi64(u3, u7));
+    storeRow(group, 7, _mm_unpackhi_epi64(u3, u7));
 }
 
 // Words k .. k + 7 into the 16 rows of a group (row r at packedRowOffset(r)).
