@@ -7,6 +7,7 @@ namespace quorvan::emulated {
 bool clientInterrupt(EmulatedPc& pc, int vector, ClientRegs& regs) {
     if (vector < 0 || vector > 0xFF) return false;
     auto number = static_cast<uint8_t>(vector);
+    VgaWindowTrap::PlainWhileServing plain(pc.windowTrap());
     const InterruptVectors& vectors = pc.vectors();
     if (vectors.hasProtectedMode(number)) {
         pc.poll();

@@ -19,6 +19,7 @@ EmulatedPc::EmulatedPc(const MachineConfig& config, std::unique_ptr<TimeSource> 
       clock_(*time_),
       memory_(config.videoMemoryMb * 1024u * 1024u),
       vga_(memory_.video, memory_.conventional.data()),
+      windowTrap_(memory_.views(), vga_),
       bios_(memory_, dac_, crtc_, attribute_, vga_, config.vbeVersion),
       dpmi_(memory_, bios_),
       heap_(config.heapLimited, config.heapLimit),
@@ -123,6 +124,7 @@ bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
         poll();
     }
     if (!vectors_.hasRealMode(vector)) return false;
+    VgaWindowTrap::PlainWhileServing plain(windowTrap_);
     vectors_.realMode(vector, regs);
     return true;
 }
@@ -146,6 +148,7 @@ DosBlock EmulatedPc::dpmiAllocateDosMemory(uint16_t paragraphs) { return dpmi_.a
 
 bool EmulatedPc::dpmiSimulateRealModeInterrupt(uint8_t vector, uint8_t /*flags*/, uint16_t /*stackWords*/,
                                                RealModeCallRegs& regs) {
+    VgaWindowTrap::PlainWhileServing plain(windowTrap_);
     return dpmi_.simulateRealModeInterrupt(vector, regs);
 }
 

@@ -32,6 +32,7 @@
 #include "platform/emulated/vga_crtc.h"
 #include "platform/emulated/vga_dac.h"
 #include "platform/emulated/vga_memory_unit.h"
+#include "platform/emulated/vga_window_trap.h"
 #include "platform/emulated/video_bios.h"
 #include "platform/platform.h"
 
@@ -64,6 +65,7 @@ public:
     VgaGraphicsController& graphics() { return vga_.graphics; }
     VgaMiscOutput& miscOutput() { return vga_.misc; }
     VgaMemory& vgaMemory() { return vga_.memory; }
+    VgaWindowTrap& windowTrap() { return windowTrap_; }
     RetraceClock& clock() { return clock_; }
     TimeSource& timeSource() { return *time_; }
     VideoBios& bios() { return bios_; }
@@ -208,6 +210,7 @@ private:
     VgaCrtc crtc_;
     VgaAttributeController attribute_;
     VgaMemoryUnit vga_;
+    VgaWindowTrap windowTrap_;
     VideoBios bios_;
     DpmiHost dpmi_;
     RunTimeHeap heap_;

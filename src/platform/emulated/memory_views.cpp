@@ -81,6 +81,21 @@ MemoryViews::~MemoryViews() {
 #endif
 }
 
+size_t MemoryViews::hostSpans(uint32_t linear, uint32_t size, HostSpan* out, size_t max) const {
+    size_t n = 0;
+    if (max == 0 || linear + size > conventionalSize_) return 0;
+    out[n++] = {conventional_ + linear, linear, size};
+    for (const View& v : views_) {
+        if (!v.mapped || n == max) continue;
+        const size_t from = linear > v.fileOffset ? linear : v.fileOffset;
+        const size_t to = linear + size < v.fileOffset + v.size ? linear + size : v.fileOffset + v.size;
+        if (from >= to || v.fileOffset >= conventionalSize_) continue;
+        out[n++] = {reinterpret_cast<uint8_t*>(v.host + (from - v.fileOffset)), static_cast<uint32_t>(from),
+                    static_cast<uint32_t>(to - from)};
+    }
+    return n;
+}
+
 void MemoryViews::mapViews() {
 #if QUORVAN_MEMORY_FILES
     for (View& v : views_) {

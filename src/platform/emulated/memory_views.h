@@ -40,6 +40,15 @@ public:
     uint8_t* conventional() const { return conventional_; }
     uint8_t* video() const { return video_; }
 
+    // The host addresses where conventional memory from linear `linear` to
+    // `linear + size` shows (the flat window and every view of this instance
+    // that is mapped now), as up to `max` spans. Returns how many.
+    struct HostSpan {
+        uint8_t* host;
+        uint32_t linear, size;
+    };
+    size_t hostSpans(uint32_t linear, uint32_t size, HostSpan* out, size_t max) const;
+
 private:
     struct View {
         uintptr_t host;  // address in the process

@@ -68,6 +68,7 @@ struct PhysicalMemory {
     // Host address of linear address 0, and the window's length.
     uint8_t* window() const { return window_.base(); }
     uint32_t windowSize() const { return static_cast<uint32_t>(window_.size()); }
+    const MemoryViews& views() const { return views_; }
 
 private:
     HostReservation window_;

@@ -90,19 +90,34 @@ void VgaMemory::directWindow(Layout& layout, uint8_t*& window) const {
 
 void VgaMemory::setVbeActive(bool active) {
     if (active == vbeActive_) return addressingChanged();
+    if (listener_) listener_(listenerContext_, true);
     vbeActive_ = active;
     directWindow(layout_, window_);
+    if (listener_) listener_(listenerContext_, false);
 }
 
 void VgaMemory::addressingChanged() {
     Layout next;
     uint8_t* window;
     directWindow(next, window);
-    if (next == layout_ && window == window_) return;
-    moveWindow(false);
-    layout_ = next;
-    window_ = window;
-    moveWindow(true);
+    if (next != layout_ || window != window_) {
+        if (listener_) listener_(listenerContext_, true);
+        moveWindow(false);
+        layout_ = next;
+        window_ = window;
+        moveWindow(true);
+    }
+    if (listener_) listener_(listenerContext_, false);
+}
+
+void VgaMemory::trappedRange(uint32_t& start, uint32_t& length) const {
+    static constexpr uint32_t kStart[4] = {0x00000, 0x00000, 0x10000, 0x18000};
+    static constexpr uint32_t kLength[4] = {0x20000, 0x10000, 0x08000, 0x08000};
+    start = length = 0;
+    if (vbeActive_ || layout_ != Layout::None) return;
+    const uint8_t map = graphics_.memoryMap();
+    start = kStart[map];
+    length = kLength[map];
 }
 
 void VgaMemory::clear() {

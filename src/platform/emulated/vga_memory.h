@@ -71,6 +71,18 @@ public:
     // All four planes to zero (a graphics mode set).
     void clear();
 
+    // The part of the window from A0000h that reaches the planes only
+    // through read() and write() (planar and unchained addressing): `start`
+    // from A0000h and `length`, or length 0 where the window is plain memory
+    // (chain-4, odd/even text, a VBE mode).
+    void trappedRange(uint32_t& start, uint32_t& length) const;
+    // Told before the window's addressing changes (`moving`: true; the old
+    // range may stop being trapped) and after it (false).
+    void setAddressingListener(void (*listener)(void* context, bool moving), void* context) {
+        listener_ = listener;
+        listenerContext_ = context;
+    }
+
 private:
     enum class Layout { None, Chain4, OddEven, Plane0 };
 
@@ -94,6 +106,8 @@ private:
     Layout layout_ = Layout::None;
     uint8_t* window_ = nullptr;
     bool vbeActive_ = false;
+    void (*listener_)(void*, bool) = nullptr;
+    void* listenerContext_ = nullptr;
 };
 
 }  // namespace quorvan::emulated
