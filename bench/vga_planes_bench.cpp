@@ -12,6 +12,7 @@
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 #include "quorvan/machine.h"
+#include "scanout_frames.h"
 #include "support/test_machine.h"
 
 namespace quorvan::bench {
@@ -35,17 +36,6 @@ void setModeX() {
     const uint8_t crtc[][2] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
                                {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
     for (const auto& r : crtc) outIndexed(0x3D4, r[0], r[1]);
-}
-
-void scanoutFrames(benchmark::State& st, emulated::EmulatedPc& pc) {
-    uint16_t w = 0, h = 0;
-    emulated::pictureSize(pc, w, h);
-    std::vector<uint32_t> out(size_t{w} * h);
-    for (auto _ : st) {
-        emulated::scanoutXrgb8888(pc, out.data(), w);
-        benchmark::ClobberMemory();
-    }
-    st.SetItemsProcessed(int64_t(st.iterations()) * w * h);
 }
 
 void ScanoutMode12h(benchmark::State& st) {

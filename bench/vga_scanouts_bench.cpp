@@ -11,21 +11,11 @@
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 #include "quorvan/machine.h"
+#include "scanout_frames.h"
 #include "support/test_machine.h"
 
 namespace quorvan::bench {
 namespace {
-
-void frames(benchmark::State& st, emulated::EmulatedPc& pc) {
-    uint16_t w = 0, h = 0;
-    emulated::pictureSize(pc, w, h);
-    std::vector<uint32_t> out(size_t{w} * h);
-    for (auto _ : st) {
-        emulated::scanoutXrgb8888(pc, out.data(), w);
-        benchmark::ClobberMemory();
-    }
-    st.SetItemsProcessed(int64_t(st.iterations()) * w * h);
-}
 
 void ScanoutVbe102h(benchmark::State& st) {
     emulated::EmulatedPc& pc = testing::startMachine();
@@ -36,7 +26,7 @@ void ScanoutVbe102h(benchmark::State& st) {
     std::mt19937 rng(7);
     for (uint32_t o = 0; o < 0x10000; ++o)
         for (unsigned p = 0; p < 4; ++p) pc.vgaMemory().setPlane(p, o, static_cast<uint8_t>(rng()));
-    frames(st, pc);
+    scanoutFrames(st, pc);
 }
 
 void ScanoutMode13hAttributePalette(benchmark::State& st) {
@@ -48,7 +38,7 @@ void ScanoutMode13hAttributePalette(benchmark::State& st) {
     pc.outPort(0x3C0, 0x20);
     std::mt19937 rng(7);
     for (uint32_t i = 0; i < 64000; ++i) pc.memory().conventional[0xA0000 + i] = static_cast<uint8_t>(rng());
-    frames(st, pc);
+    scanoutFrames(st, pc);
 }
 
 BENCHMARK(ScanoutVbe102h);

@@ -34,15 +34,71 @@ bool displaySegmentPointer(uintptr_t address) {
 // A zero-based flat pointer into the first megabyte, (char *)0xA0000.
 bool zeroBasedPointer(uintptr_t address) { return address >= 0x10000 && address < kRealModeReach; }
 
+// The host bytes of the window that reach the planes only through the VGA's
+// logic (planar and unchained modes). Far accesses there are carried out
+// through it byte by byte, as the processor's moves would be, on every
+// build: with the pointer trap or without it.
+struct PlanarBytes {
+    uintptr_t begin = 0, end = 0;
+    uint32_t start = 0;  // the offset from A0000h of `begin`
+    bool holds(const volatile uint8_t* p) const {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        return a >= begin && a < end;
+    }
+    uint32_t offset(const volatile uint8_t* p) const {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) - begin) + start;
+    }
+};
+
+constexpr uint32_t kVgaWindow = 0xA0000;
+
+PlanarBytes planarBytes() {
+    PlanarBytes planar;
+    uint32_t length = 0;
+    qv_machine_vga_planar_window(&planar.start, &length);
+    if (length == 0) return planar;
+    planar.begin = reinterpret_cast<uintptr_t>(machine().window) + kVgaWindow + planar.start;
+    planar.end = planar.begin + length;
+    return planar;
+}
+
+bool meets(const PlanarBytes& planar, const uint8_t* p, size_t size) {
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return planar.begin != planar.end && a < planar.end && a + size > planar.begin;
+}
+
+// Copies `size` bytes as a forward byte move, each planar byte read or
+// written through the VGA (a window-to-window copy goes through the latches,
+// as rep movsb does).
+void copyBytes(uint8_t* to, const uint8_t* from, size_t size) {
+    const PlanarBytes planar = planarBytes();
+    if (!meets(planar, to, size) && !meets(planar, from, size)) {
+        std::memmove(to, from, size);
+        return;
+    }
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t value = planar.holds(from + i) ? qv_machine_vga_read(planar.offset(from + i)) : from[i];
+        if (planar.holds(to + i)) {
+            qv_machine_vga_write(planar.offset(to + i), value);
+        } else {
+            to[i] = value;
+        }
+    }
+}
+
 template <typename T>
 void poke(uint16_t selector, unsigned long offset, T value) {
-    std::memcpy(farAddress(selector, static_cast<uint32_t>(offset), sizeof value), &value, sizeof value);
+    uint8_t bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    copyBytes(farAddress(selector, static_cast<uint32_t>(offset), sizeof value), bytes, sizeof value);
 }
 
 template <typename T>
 T peek(uint16_t selector, unsigned long offset) {
+    uint8_t bytes[sizeof(T)];
+    copyBytes(bytes, farAddress(selector, static_cast<uint32_t>(offset), sizeof(T)), sizeof(T));
     T value;
-    std::memcpy(&value, farAddress(selector, static_cast<uint32_t>(offset), sizeof value), sizeof value);
+    std::memcpy(&value, bytes, sizeof value);
     return value;
 }
 
@@ -70,12 +126,14 @@ unsigned long _farnspeekl(unsigned long o) { return peek<uint32_t>(g_farSelector
 
 void dosmemget(unsigned long offset, size_t length, void* buffer) {
     if (length == 0) return;
-    std::memcpy(buffer, farAddress(_dos_ds, static_cast<uint32_t>(offset), static_cast<uint32_t>(length)), length);
+    copyBytes(static_cast<uint8_t*>(buffer), farAddress(_dos_ds, static_cast<uint32_t>(offset), static_cast<uint32_t>(length)),
+              length);
 }
 
 void dosmemput(const void* buffer, size_t length, unsigned long offset) {
     if (length == 0) return;
-    std::memcpy(farAddress(_dos_ds, static_cast<uint32_t>(offset), static_cast<uint32_t>(length)), buffer, length);
+    copyBytes(farAddress(_dos_ds, static_cast<uint32_t>(offset), static_cast<uint32_t>(length)),
+              static_cast<const uint8_t*>(buffer), length);
 }
 
 void movedata(unsigned source_selector, unsigned source_offset, unsigned destination_selector,
@@ -84,7 +142,7 @@ void movedata(unsigned source_selector, unsigned source_offset, unsigned destina
     const auto n = static_cast<uint32_t>(length);
     const uint8_t* from = farAddress(static_cast<uint16_t>(source_selector), source_offset, n);
     uint8_t* to = farAddress(static_cast<uint16_t>(destination_selector), destination_offset, n);
-    std::memmove(to, from, length);
+    copyBytes(to, from, length);
 }
 
 long __qv_dos_conventional_base(void) { return static_cast<long>(reinterpret_cast<intptr_t>(machine().window)); }

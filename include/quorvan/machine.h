@@ -273,6 +273,13 @@ QV_API void qv_machine_outp(uint16_t port, uint8_t value);
  * the planar and unchained modes these calls are the way to the planes. */
 QV_API uint8_t qv_machine_vga_read(uint32_t offset);
 QV_API void qv_machine_vga_write(uint32_t offset, uint8_t value);
+/* The part of the window from A0000h that reaches the planes only through
+ * qv_machine_vga_read() and qv_machine_vga_write() (planar and unchained
+ * addressing): its offset from A0000h in `*start` and its size in `*length`,
+ * or length 0 while the window is plain memory (chain-4, odd/even text, CGA,
+ * a VBE mode). Where the pointer trap is on, plain pointers into that part
+ * are carried out through the VGA's logic too. */
+QV_API void qv_machine_vga_planar_window(uint32_t *start, uint32_t *length);
 /* The host pointer behind `size` bytes at linear address `address`
  * (conventional memory at 0-FFFFFh, a frame buffer mapped by DPMI 0800h,
  * client selector memory), or NULL where nothing backs all of it, and for

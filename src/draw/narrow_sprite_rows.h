@@ -1,23 +1,48 @@
-// Sprite rows of fewer than 16 bytes in SSE2 registers, which every x86-64
-// processor has (and WebAssembly SIMD, through the SSE headers). Small sprites (a cursor, a bullet, a clipped corner) are
-// drawn by this code straight from the drawing call, without the dispatch
-// to a vector form; the SSE2 and AVX2 forms run the same code for these
-// widths.
+// Sprite rows of fewer than 16 bytes. The byte-by-byte row and the row of
+// two overlapping blocks serve every vector form (SSE2 here, NEON in
+// sprite_rows_neon.cpp); where SSE2 is there (every x86-64 processor, and
+// WebAssembly SIMD, through the SSE headers), small sprites (a cursor, a
+// bullet, a clipped corner) are drawn by this code straight from the
+// drawing call, without the dispatch to a vector form; the SSE2 and AVX2
+// forms run the same code for these widths.
 //
 // A row of 4 to 15 bytes is two blocks of 4 or 8 bytes, one at its start and
 // one ending at its end, both loaded before either is stored, so the overlap
 // is blended from the bytes as they were. Rows below 4 bytes go byte by byte.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "base/cpu_features.h"
+
+namespace quorvan::draw {
+
+// A row of 1 to 3 bytes: a select per byte.
+inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t s = source[i];
+        destination[i] = s != 0 ? s : destination[i];
+    }
+}
+
+// A row of Block::kBytes to 2 * Block::kBytes bytes as two overlapping
+// blocks; Block gives load, store and the select of a vector of kBytes.
+template <typename Block>
+inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
+    const uint32_t last = count - Block::kBytes;
+    const auto s0 = Block::load(source), s1 = Block::load(source + last);
+    const auto d0 = Block::load(destination), d1 = Block::load(destination + last);
+    Block::store(destination, Block::select(s0, d0));
+    Block::store(destination + last, Block::select(s1, d1));
+}
+
+}  // namespace quorvan::draw
 
 #if defined(__SSE2__) && defined(QUORVAN_SSE)
 #define QUORVAN_NARROW_SPRITE_ROWS 1
 
 #include <emmintrin.h>
-
-#include <cstddef>
-#include <cstdint>
 
 #include "base/small_blocks.h"
 
@@ -36,24 +61,6 @@ struct SseBlock {
         return _mm_or_si128(_mm_and_si128(transparent, destination), source);
     }
 };
-
-// A row of 1 to 3 bytes: a select per byte.
-inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t s = source[i];
-        destination[i] = s != 0 ? s : destination[i];
-    }
-}
-
-// A row of kBytes to 2 * kBytes bytes as two overlapping blocks.
-template <typename Block>
-inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    const uint32_t last = count - Block::kBytes;
-    const auto s0 = Block::load(source), s1 = Block::load(source + last);
-    const auto d0 = Block::load(destination), d1 = Block::load(destination + last);
-    Block::store(destination, Block::select(s0, d0));
-    Block::store(destination + last, Block::select(s1, d1));
-}
 
 template <uint32_t Bytes>
 inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, const uint8_t* source,

@@ -5,7 +5,8 @@
 // before its loop, so the overlap is blended from the bytes as they were.
 // Width classes, settled once per sprite: under 4 bytes byte by byte, 4 to 31
 // bytes two blocks of the widest width that fits, 32 to 64 four blocks of
-// 16, longer rows a loop of 32-byte pairs.
+// 16, longer rows a loop of 32-byte pairs. The rows under 16 bytes are
+// those of narrow_sprite_rows.h over NEON blocks.
 #include "draw/sprite_rows_neon.h"
 
 #ifdef QUORVAN_ARM64
@@ -13,6 +14,8 @@
 
 #include <cstring>
 #include <type_traits>
+
+#include "draw/narrow_sprite_rows.h"
 
 namespace quorvan::draw {
 namespace {
@@ -54,23 +57,6 @@ struct NeonBlock {
 };
 
 using Block16 = NeonBlock<16>;
-
-inline void drawFewBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t s = source[i];
-        destination[i] = s != 0 ? s : destination[i];
-    }
-}
-
-// kBytes to 2 * kBytes bytes: a block at the start, one ending at the end.
-template <typename Block>
-inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    const uint32_t last = count - Block::kBytes;
-    const auto s0 = Block::load(source), s1 = Block::load(source + last);
-    const auto d0 = Block::load(destination), d1 = Block::load(destination + last);
-    Block::store(destination, Block::select(s0, d0));
-    Block::store(destination + last, Block::select(s1, d1));
-}
 
 // 32 to 64 bytes: two blocks of 16 at the start, two ending at the end.
 inline void drawFourBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {

@@ -331,6 +331,14 @@ void qv_machine_vga_write(uint32_t offset, uint8_t value) {
     if (offset < VgaMemory::kWindowSpan) pc()->vgaMemory().write(offset, value);
 }
 
+void qv_machine_vga_planar_window(uint32_t* start, uint32_t* length) {
+    QUORVAN_ENTRY();
+    uint32_t s = 0, n = 0;
+    if (pc()) pc()->vgaMemory().trappedRange(s, n);
+    if (start) *start = s;
+    if (length) *length = n;
+}
+
 void* qv_machine_linear(uint32_t address, uint32_t size) {
     QUORVAN_ENTRY_OR(nullptr);
     return pc() ? clientLinear(*pc(), address, size) : nullptr;

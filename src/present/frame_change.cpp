@@ -3,9 +3,42 @@
 #include <array>
 #include <cstring>
 
+#include "base/cpu_features.h"
+#include "present/frame_change_neon.h"
+
 namespace quorvan::present {
 
 namespace {
+
+// Most lines do not change: they are tested 32 pixels at a time without a
+// branch per pixel.
+bool shownLineChangedPortable(const uint8_t* a, const uint8_t* b, uint32_t width, const uint8_t* recoloured) {
+    uint32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        unsigned any = 0;
+        for (uint32_t k = x; k < x + 32; ++k) any |= unsigned(a[k] ^ b[k]) | recoloured[b[k]];
+        if (any) return true;
+    }
+    for (; x < width; ++x) {
+        if (a[x] != b[x] || recoloured[b[x]]) return true;
+    }
+    return false;
+}
+
+std::span<const ShownLineKernel> kernelTable() {
+    static const ShownLineKernel kernels[] = {
+        {"portable", shownLineChangedPortable, true},
+#ifdef QUORVAN_ARM64
+        {"neon", shownLineChangedNeon, cpuHas(CpuFeature::Neon)},
+#endif
+    };
+    return kernels;
+}
+
+const ShownLineKernel& shownLineKernel() {
+    static const ShownLineKernel& best = fastestSupported(kernelTable());
+    return best;
+}
 
 // 1 for an entry whose colour changed, else 0.
 using Recoloured = std::array<uint8_t, 256>;
@@ -45,19 +78,9 @@ struct IndexChange {
 struct ShownChange {
     const Recoloured& recoloured;
     bool at(const uint8_t* a, const uint8_t* b, uint32_t x) const { return a[x] != b[x] || recoloured[b[x]]; }
-    // Most lines do not change: they are tested 32 pixels at a time without
-    // a branch per pixel.
+    ShownLineFunction changedLine;
     bool line(const uint8_t* a, const uint8_t* b, uint32_t width) const {
-        uint32_t x = 0;
-        for (; x + 32 <= width; x += 32) {
-            unsigned any = 0;
-            for (uint32_t k = x; k < x + 32; ++k) any |= unsigned(a[k] ^ b[k]) | recoloured[b[k]];
-            if (any) return true;
-        }
-        for (; x < width; ++x) {
-            if (at(a, b, x)) return true;
-        }
-        return false;
+        return changedLine(a, b, width, recoloured.data());
     }
     uint32_t first(const uint8_t* a, const uint8_t* b, uint32_t limit) const {
         uint32_t x = 0;
@@ -96,6 +119,8 @@ Rect bound(const Change& change, const uint8_t* before, const uint8_t* now, uint
 
 }  // namespace
 
+std::span<const ShownLineKernel> shownLineKernels() { return kernelTable(); }
+
 Rect changedRect(const uint8_t* before, const emulated::ShownPalette& beforePalette, const uint8_t* now,
                  const emulated::ShownPalette& nowPalette, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return {};
@@ -106,7 +131,7 @@ Rect changedRect(const uint8_t* before, const emulated::ShownPalette& beforePale
         any = any || recoloured[i];
     }
     if (!any) return bound(IndexChange{}, before, now, width, height);
-    return bound(ShownChange{recoloured}, before, now, width, height);
+    return bound(ShownChange{recoloured, shownLineKernel().changed}, before, now, width, height);
 }
 
 Rect changedRectByPixel(const uint8_t* before, const emulated::ShownPalette& beforePalette, const uint8_t* now,

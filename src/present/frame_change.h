@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/emulated/snapshot.h"
 
@@ -19,6 +20,22 @@ struct Rect {
 // `before` and `now` hold width * height indices, line by line.
 Rect changedRect(const uint8_t* before, const emulated::ShownPalette& beforePalette, const uint8_t* now,
                  const emulated::ShownPalette& nowPalette, uint32_t width, uint32_t height);
+
+// Whether any pixel of a line of `width` changed: its index, or the colour
+// of the entry it shows now (recoloured[i] is 1 for an entry whose colour
+// changed, else 0). The portable loop and vector forms; changedRect takes
+// the fastest supported one.
+using ShownLineFunction = bool (*)(const uint8_t* before, const uint8_t* now, uint32_t width,
+                                   const uint8_t* recoloured);
+
+struct ShownLineKernel {
+    const char* name;
+    ShownLineFunction changed;
+    bool supported;  // the running CPU can execute it
+};
+
+// Every form built in, the portable loop first.
+std::span<const ShownLineKernel> shownLineKernels();
 
 // The same by the plain rule, one pixel at a time; the tests hold the fast
 // form to it.

@@ -1,6 +1,7 @@
 // Glyph spreading: the portable loop, one row word per row through a table
 // of value bytes, and SSSE3 and AVX2 forms that take four rows of a glyph at
-// once (the SSSE3 one is also the browser build's WebAssembly SIMD form).
+// once (the SSSE3 one is also the browser build's WebAssembly SIMD form; the
+// NEON form is glyph_spread_neon.cpp).
 #include "text/glyph_spread.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "base/little_endian.h"
-#include "text/glyph_renderer.h"
+#include "text/glyph_spread_neon.h"
+#include "text/placed_glyph_row.h"
 
 #ifdef QUORVAN_SSE
 #include <immintrin.h>
@@ -31,16 +32,6 @@ inline constexpr std::array<uint32_t, 256> kValueBytes = makeValueBytes();
 // Eight value bytes from the low 16 bits of a row word.
 inline uint64_t eightValues(uint32_t word) {
     return uint64_t{kValueBytes[word & 0xFFu]} | (uint64_t{kValueBytes[(word >> 8) & 0xFFu]} << 32);
-}
-
-// Row r of a placed glyph: its row word shifted and cut to the drawn columns.
-template <TextColors Colors>
-inline uint32_t rowWord(const PlacedGlyph& p, uint32_t r, const SpreadFont& font) {
-    const uint32_t at = p.glyphStart + r * font.rowBytes;
-    uint32_t word = p.inside ? loadLe32(font.glyphs + at) : clampedGlyphWord(font.glyphs, font.glyphBytes, at);
-    word = (word >> p.shift) & p.keep;
-    if constexpr (Colors == TextColors::kOne) word = valueOneOnly(word);
-    return word;
 }
 
 template <TextColors Colors>
@@ -209,6 +200,9 @@ std::span<const GlyphSpreadKernel> kernelTable() {
 #endif
 #ifdef QUORVAN_X86
         {"avx2", spreadAvx2<TextColors::kThree>, spreadAvx2<TextColors::kOne>, cpuHas(CpuFeature::Avx2)},
+#endif
+#ifdef QUORVAN_ARM64
+        {"neon", spreadNeon<TextColors::kThree>, spreadNeon<TextColors::kOne>, cpuHas(CpuFeature::Neon)},
 #endif
     };
     return kernels;

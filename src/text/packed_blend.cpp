@@ -1,5 +1,5 @@
 // Blending packed text rows: the portable loop and an AVX2 form, the same
-// bytes for every row.
+// bytes for every row (the NEON form is packed_blend_neon.cpp).
 #include "text/packed_blend.h"
 
 #include <cstring>
@@ -12,21 +12,6 @@
 #endif
 
 namespace quorvan::text {
-namespace {
-
-// The 64 bits of 32 pixels from pixel `first` of a packed row.
-inline uint64_t packedBits(const uint8_t* row, uint32_t first) {
-    auto block = [row](uint32_t b) {
-        uint64_t bits;
-        std::memcpy(&bits, row + (b / 2) * kPackedGroupBytes + (b % 2) * 8, 8);
-        return bits;
-    };
-    const uint32_t b = first / 32, shift = 2 * (first % 32);
-    const uint64_t low = block(b);
-    return shift == 0 ? low : (low >> shift) | (block(b + 1) << (64 - shift));
-}
-
-}  // namespace
 
 void blendPackedPortable(uint8_t* destination, size_t destinationStride, const uint8_t* tile, uint32_t rows,
                          uint32_t count, const uint8_t* palette) {

@@ -1,14 +1,16 @@
-// Text rows: the portable loop and its SSSE3 and AVX2 forms. The vector forms
-// look the colours of 16 or 32 values up at once (a byte shuffle over the
-// palette) and keep the destination where the value is 0; the last, partial
-// block is done again as a full block ending at the row's end, which is
-// harmless because blending twice with the same values gives the same bytes.
-// Rows shorter than one block take the next smaller form.
+// Text rows: the portable loop and its SSSE3 and AVX2 forms (the NEON form
+// is row_blend_neon.cpp). The vector forms look the colours of 16 or 32
+// values up at once (a byte shuffle over the palette) and keep the
+// destination where the value is 0; the last, partial block is done again
+// as a full block ending at the row's end, which is harmless because
+// blending twice with the same values gives the same bytes. Rows shorter
+// than one block take the next smaller form.
 #include "text/row_blend.h"
 
 #include <cstddef>
 
 #include "base/cpu_features.h"
+#include "text/row_blend_neon.h"
 
 #ifdef QUORVAN_SSE
 #include <immintrin.h>
@@ -73,6 +75,9 @@ std::span<const RowBlendKernel> kernelTable() {
 #endif
 #ifdef QUORVAN_X86
         {"avx2", blendAvx2, cpuHas(CpuFeature::Avx2)},
+#endif
+#ifdef QUORVAN_ARM64
+        {"neon", blendRowNeon, cpuHas(CpuFeature::Neon)},
 #endif
     };
     return kernels;

@@ -12,16 +12,6 @@ namespace {
 
 class Console : public DosMachine {};
 
-std::string row(int r, int columns) {
-    std::string text;
-    for (int c = 0; c < columns; ++c) {
-        uint8_t character = 0;
-        qv_machine_text_cell(r, c, &character, nullptr);
-        text += static_cast<char>(character);
-    }
-    return text;
-}
-
 TEST_F(Console, PutchCputsAndCprintfWriteOnTheTextScreen) {
     putch('>');
     cputs(" mode list\r\n");

@@ -22,16 +22,6 @@ protected:
     }
 };
 
-std::string row(int r, int columns) {
-    std::string text;
-    for (int c = 0; c < columns; ++c) {
-        uint8_t character = 0;
-        qv_machine_text_cell(r, c, &character, nullptr);
-        text += static_cast<char>(character);
-    }
-    return text;
-}
-
 // Function AH with text in the transfer buffer at DS:EDX (_dos_ds, __tb).
 union REGS withText(uint8_t function, const std::string& text) {
     dosmemput(text.data(), text.size(), __tb);

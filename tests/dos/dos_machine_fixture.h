@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "quorvan/machine.h"
 
@@ -19,5 +20,16 @@ protected:
         ASSERT_TRUE(qv_machine_restart(&config));
     }
 };
+
+// The characters of the first `columns` cells of text row `r`.
+inline std::string row(int r, int columns) {
+    std::string text;
+    for (int c = 0; c < columns; ++c) {
+        uint8_t character = 0;
+        qv_machine_text_cell(r, c, &character, nullptr);
+        text += static_cast<char>(character);
+    }
+    return text;
+}
 
 }  // namespace quorvan::dostest

@@ -175,6 +175,54 @@ TEST_F(DosMemory, FarPointerToTheMode13hScreen) {
     EXPECT_EQ(FP_OFF(mine), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mine)));
 }
 
+// In a planar mode the far accesses reach the planes through the VGA's
+// logic on every build: the map mask picks the planes a poke writes, read map
+// select the plane a peek reads, and a copy within the window in write mode 1
+// moves all four planes through the latches.
+TEST_F(DosMemory, FarAccessesInAPlanarModeGoThroughTheVgaLogic) {
+    union REGS r;
+    r.x.ax = 0x0012;
+    int86(0x10, &r, &r);
+    const auto set = [](uint16_t port, uint8_t index, uint8_t value) {
+        qv_machine_outp(port, index);
+        qv_machine_outp(static_cast<uint16_t>(port + 1), value);
+    };
+    const auto plane = [&](unsigned p, unsigned long linear) {
+        set(0x3CE, 4, static_cast<uint8_t>(p));
+        return _farpeekb(_dos_ds, linear);
+    };
+    set(0x3C4, 2, 0x05);
+    _farpokeb(_dos_ds, 0xA0000, 0xAA);
+    set(0x3C4, 2, 0x0A);
+    const unsigned char bytes[2] = {0x11, 0x22};
+    dosmemput(bytes, sizeof bytes, 0xA0001);
+    set(0x3C4, 2, 0x0F);
+    set(0x3CE, 5, 0x01);
+    movedata(_dos_ds, 0xA0000, _dos_ds, 0xA0100, 3);
+    set(0x3CE, 5, 0x00);
+    struct Case {
+        unsigned long linear;
+        uint8_t planes[4];
+    };
+    for (const Case& c : {Case{0xA0000, {0xAA, 0, 0xAA, 0}}, Case{0xA0001, {0, 0x11, 0, 0x11}},
+                          Case{0xA0002, {0, 0x22, 0, 0x22}}, Case{0xA0100, {0xAA, 0, 0xAA, 0}},
+                          Case{0xA0102, {0, 0x22, 0, 0x22}}}) {
+        for (unsigned p = 0; p < 4; ++p) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.linear << " plane " << p);
+            EXPECT_EQ(plane(p, c.linear), c.planes[p]);
+        }
+    }
+    unsigned char read[2] = {};
+    set(0x3CE, 4, 1);
+    dosmemget(0xA0001, sizeof read, read);
+    EXPECT_EQ(read[0], 0x11);
+    EXPECT_EQ(read[1], 0x22);
+    uint32_t start = 1, length = 0;
+    qv_machine_vga_planar_window(&start, &length);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(length, 0x10000u);
+}
+
 // Whether the host address `address` starts one of the machine's views of
 // its memory (it cannot where the process has that address in use).
 bool viewAt(unsigned long address) {

@@ -15,16 +15,6 @@
 namespace quorvan::dostest {
 namespace {
 
-std::string row(int r, int columns) {
-    std::string text;
-    for (int c = 0; c < columns; ++c) {
-        uint8_t character = 0;
-        qv_machine_text_cell(r, c, &character, nullptr);
-        text += static_cast<char>(character);
-    }
-    return text;
-}
-
 // `regs` through __dpmi_int, or through DPMI 0300h with the structure in a
 // conventional-memory block (ES:EDI its selector:0).
 using RealModeCall = int (*)(int vector, __dpmi_regs* regs);

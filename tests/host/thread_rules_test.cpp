@@ -84,6 +84,7 @@ std::vector<ZeroCall> machineEntries() {
         zeroCall("qv_machine_outp", &qv_machine_outp),
         zeroCall("qv_machine_vga_read", &qv_machine_vga_read, uint8_t{0xFF}),
         zeroCall("qv_machine_vga_write", &qv_machine_vga_write),
+        zeroCall("qv_machine_vga_planar_window", &qv_machine_vga_planar_window),
         zeroCall("qv_machine_linear", &qv_machine_linear),
         zeroCall("qv_machine_get_vector", &qv_machine_get_vector),
         zeroCall("qv_machine_set_vector", &qv_machine_set_vector),

@@ -145,7 +145,9 @@ TEST(BiosModes, ModeSetOptionsKeepOrGreyTheColours) {
         EXPECT_EQ(pc.attribute().reg(0x10), c.mode == 0x13 ? 0x41 : 0x01);
         // Colour 2 is green in both modes' default colours.
         EXPECT_EQ(two.red == two.green && two.green == two.blue, c.grey) << int(two.red) << " " << int(two.green);
-        if (c.grey) EXPECT_EQ(two.green, (59 * 42 + 50) / 100);
+        if (c.grey) {
+            EXPECT_EQ(two.green, (59 * 42 + 50) / 100);
+        }
     }
 }
 

@@ -405,7 +405,9 @@ TEST(VgaWindowTrapDeathTest, AFaultOutsideTheWindowStaysTheProgramsOwn) {
         {
             EmulatedPc pc(testing::quietConfig());
             unchained(pc);
-            *reinterpret_cast<volatile uint8_t*>(uintptr_t{16}) = 1;
+            // An address no mapping covers, kept from the optimiser's sight.
+            volatile uintptr_t stray = 16;
+            *reinterpret_cast<volatile uint8_t*>(stray) = 1;
         },
         kEndedByTheFault, kFaultReport);
 }

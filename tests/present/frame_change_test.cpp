@@ -2,6 +2,7 @@
 // form against the plain per-pixel rule on seeded random pictures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 
 #include <random>
@@ -85,6 +86,53 @@ TEST(ChangedRectRandom, FastFormAgreesWithThePlainRule) {
         EXPECT_EQ(changedRect(before.data(), a, now.data(), b, w, h),
                   changedRectByPixel(before.data(), a, now.data(), b, w, h))
             << "round " << round << ", " << w << " x " << h;
+    }
+}
+
+// Every form of the line test gives the portable loop's answer: lines of
+// every width up to a few blocks, indices over all 256 entries, recoloured
+// entries anywhere in the table, and lines with one change at each place.
+TEST(ShownLineKernels, EveryFormAgreesWithThePortableLoop) {
+    const uint32_t seed = 27031;
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto kernels = shownLineKernels();
+    ASSERT_STREQ(kernels[0].name, "portable");
+    for (uint32_t width = 0; width <= 200; ++width) {
+        std::vector<uint8_t> before(width), now(width);
+        std::array<uint8_t, 256> recoloured{};
+        for (int round = 0; round < 8; ++round) {
+            for (auto& v : before) v = uint8_t(rng());
+            now = before;
+            recoloured.fill(0);
+            // No change at all, one recoloured entry that the line may show,
+            // or one index changed at a random place.
+            if (round % 4 == 1) recoloured[rng() % 256] = 1;
+            if (round % 4 == 2 && width != 0) now[rng() % width] ^= uint8_t(1 + rng() % 255);
+            if (round % 4 == 3 && width != 0) recoloured[before[rng() % width]] = 1;
+            const bool expected = kernels[0].changed(before.data(), now.data(), width, recoloured.data());
+            for (const ShownLineKernel& k : kernels) {
+                if (!k.supported) continue;
+                EXPECT_EQ(k.changed(before.data(), now.data(), width, recoloured.data()), expected)
+                    << k.name << ", width " << width << ", round " << round;
+            }
+        }
+        // The only change at each place in turn.
+        for (uint32_t x = 0; x < width; ++x) {
+            for (auto& v : before) v = uint8_t(rng());
+            now = before;
+            recoloured.fill(0);
+            if (x % 2 == 0) now[x] ^= 0x80;
+            else recoloured[now[x]] = 1;
+            for (const ShownLineKernel& k : kernels) {
+                if (!k.supported) continue;
+                // A recoloured entry may show at other places too; only the
+                // agreement matters.
+                EXPECT_EQ(k.changed(before.data(), now.data(), width, recoloured.data()),
+                          kernels[0].changed(before.data(), now.data(), width, recoloured.data()))
+                    << k.name << ", width " << width << ", change at " << x;
+            }
+        }
     }
 }
 

@@ -30,8 +30,9 @@ BytePlanes splitTable(const uint32_t* table) {
     return planes;
 }
 
-// Byte `plane` of the table words of 16 indices.
-inline uint8x16_t lookUp(const uint8_t* plane, uint8x16_t indices) {
+// Byte `plane` of the table words of 16 indices. Inlined into the loops,
+// which otherwise call it and pass each plane's result through memory.
+[[gnu::always_inline]] inline uint8x16_t lookUp(const uint8_t* plane, uint8x16_t indices) {
     const uint8x16_t step = vdupq_n_u8(64);
     uint8x16_t result = vqtbl4q_u8(vld1q_u8_x4(plane), indices);
     indices = vsubq_u8(indices, step);

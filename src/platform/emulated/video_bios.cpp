@@ -364,6 +364,27 @@ void VideoBios::controllerInfo(RealModeCallRegs& regs) {
     setAx(regs, kOk);
 }
 
+// The fields every VBE mode's block shares: window A, 64 KB at A000h
+// through the ROM's window function (no window B), the line and picture
+// sizes, 8-pixel-wide characters and one bank.
+namespace {
+void describeWindowAndSize(ModeInfoBlock& info, const VbeModeSpec& mode, uint32_t bytesPerLine) {
+    info.winAAttributes = 0x07;  // exists, readable, writable
+    info.winBAttributes = 0x00;
+    info.winGranularity = BankWindow::kSize >> 10;
+    info.winSize = BankWindow::kSize >> 10;
+    info.winASegment = kGraphicsWindow >> 4;
+    info.winBSegment = 0;
+    info.winFuncPtr = farPointer(kRomSegment, kRomWindowFunction);
+    info.bytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
+    info.xResolution = mode.width;
+    info.yResolution = mode.height;
+    info.xCharSize = 8;
+    info.yCharSize = mode.charHeight;
+    info.numberOfBanks = 1;
+}
+}  // namespace
+
 ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
     if (mode.bitsPerPixel == 4) return describePlanar(mode);
     bool current = display_.kind == DisplayKind::Vbe && (display_.vbeMode & 0x1FF) == mode.number;
@@ -375,21 +396,9 @@ ModeInfoBlock VideoBios::describe(const VbeModeSpec& mode) const {
     info.modeAttributes = static_cast<uint16_t>((fits ? kModeSupported : 0) | 0x0002 | kModeColor | kModeGraphics |
                                                 (vbeVersion_ >= kVersion20 ? kModeLinearFrameBuffer : 0) |
                                                 (vbeVersion_ >= kVersion30 ? kModeTripleBuffering : 0));
-    info.winAAttributes = 0x07;  // exists, readable, writable
-    info.winBAttributes = 0x00;  // no window B
-    info.winGranularity = BankWindow::kSize >> 10;
-    info.winSize = BankWindow::kSize >> 10;
-    info.winASegment = kGraphicsWindow >> 4;
-    info.winBSegment = 0;
-    info.winFuncPtr = farPointer(kRomSegment, kRomWindowFunction);
-    info.bytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
-    info.xResolution = mode.width;
-    info.yResolution = mode.height;
-    info.xCharSize = 8;
-    info.yCharSize = mode.charHeight;
+    describeWindowAndSize(info, mode, bytesPerLine);
     info.numberOfPlanes = 1;
     info.bitsPerPixel = 8;
-    info.numberOfBanks = 1;
     info.memoryModel = 4;  // packed pixel
     info.bankSize = 0;
     uint64_t page = uint64_t{bytesPerLine} * mode.height;
@@ -412,20 +421,9 @@ ModeInfoBlock VideoBios::describePlanar(const VbeModeSpec& mode) const {
     const uint32_t bytesPerLine = mode.width / 8u;
     ModeInfoBlock info{};
     info.modeAttributes = static_cast<uint16_t>(kModeSupported | 0x0002 | kModeColor | kModeGraphics);
-    info.winAAttributes = 0x07;  // exists, readable, writable
-    info.winBAttributes = 0x00;
-    info.winGranularity = BankWindow::kSize >> 10;
-    info.winSize = BankWindow::kSize >> 10;
-    info.winASegment = kGraphicsWindow >> 4;
-    info.winFuncPtr = farPointer(kRomSegment, kRomWindowFunction);
-    info.bytesPerScanLine = static_cast<uint16_t>(bytesPerLine);
-    info.xResolution = mode.width;
-    info.yResolution = mode.height;
-    info.xCharSize = 8;
-    info.yCharSize = mode.charHeight;
+    describeWindowAndSize(info, mode, bytesPerLine);
     info.numberOfPlanes = 4;
     info.bitsPerPixel = 4;
-    info.numberOfBanks = 1;
     info.memoryModel = 3;  // planar
     info.numberOfImagePages = static_cast<uint8_t>(BankWindow::kSize / (bytesPerLine * mode.height) - 1);
     info.reserved1 = vbeVersion_ >= kVersion20 ? 1 : 0;
