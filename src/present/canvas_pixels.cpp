@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "base/cpu_features.h"
+#include "platform/emulated/pixel_formats_wasm.h"
+
 namespace quorvan::present {
 
 RgbaTable rgbaTable(const emulated::ShownPalette& palette) {
@@ -18,9 +21,15 @@ void snapshotToRgba(const emulated::Snapshot& snapshot, std::vector<uint32_t>& o
     out.resize(count);
     if (snapshot.indices.size() < count) count = snapshot.indices.size();
     RgbaTable table = rgbaTable(snapshot.palette);
+#ifdef QUORVAN_WASM_SIMD
+    // The page's own build: the SIMD form of the XRGB rows copies whole table
+    // words, alpha included.
+    emulated::xrgbSimd128(snapshot.indices.data(), count, table.data(), out.data());
+#else
     const uint8_t* in = snapshot.indices.data();
     uint32_t* to = out.data();
     for (size_t i = 0; i < count; ++i) to[i] = table[in[i]];
+#endif
 }
 
 bool samePicture(const emulated::Snapshot& a, const emulated::Snapshot& b) {

@@ -6,7 +6,10 @@
 namespace quorvan::present {
 
 bool shownAtFourToThree(uint16_t width, uint16_t height, bool squarePixels) {
-    return !squarePixels && width != 0 && uint32_t{height} * 8 == uint32_t{width} * 5;
+    // 16:10 pictures (320 x 200, 640 x 400) and the 9-dot text screen's
+    // 720 x 400 filled a 4:3 monitor.
+    return !squarePixels && width != 0 &&
+           (uint32_t{height} * 8 == uint32_t{width} * 5 || uint32_t{height} * 9 == uint32_t{width} * 5);
 }
 
 WindowGeometry windowGeometry(uint16_t width, uint16_t height, const WindowSettings& settings,

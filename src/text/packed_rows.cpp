@@ -18,6 +18,7 @@
 #include "text/glyph_renderer.h"
 #include "text/packed_blend.h"
 #include "text/packed_rows_neon.h"
+#include "text/packed_rows_ssse3.h"
 #include "text/string_walk.h"
 
 #ifdef QUORVAN_X86
@@ -410,6 +411,10 @@ std::span<const PackedRowKernel> kernelTable() {
     static const PackedRowKernel kernels[] = {
         {"portable", packStringPortable<TextColors::kThree>, packStringPortable<TextColors::kOne>, blendPackedPortable,
          true},
+#ifdef QUORVAN_SSE
+        {"ssse3", packStringSsse3<TextColors::kThree>, packStringSsse3<TextColors::kOne>, blendPackedSsse3,
+         cpuHas(CpuFeature::Ssse3)},
+#endif
 #ifdef QUORVAN_X86
         {"avx2", packStringAvx2<TextColors::kThree>, packStringAvx2<TextColors::kOne>, blendPackedAvx2,
          cpuHas(CpuFeature::Avx2)},

@@ -1,6 +1,7 @@
 // The walk over a string's characters that every form of the packed rows
-// shares (packed_rows.cpp, packed_rows_neon.cpp): which glyphs go where in
-// the words of the pack step, and when the string needs the general path.
+// shares (packed_rows.cpp, packed_rows_neon.cpp, packed_rows_ssse3.cpp):
+// which glyphs go where in the words of the pack step, and when the string
+// needs the general path.
 // The forms differ only in the packer they hand it.
 #pragma once
 

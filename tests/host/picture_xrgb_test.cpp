@@ -42,7 +42,7 @@ TEST(PictureXrgb, EqualsTheRgbPictureInEveryKindOfMode) {
     };
     std::mt19937 rng(11);
     for (const ModeCase& c : cases) {
-        emulated::EmulatedPc& pc = startMachine();
+        emulated::EmulatedPc& pc = startMachineWithManualClock();
         if (c.vbeMode) SETVESAMODE(c.vbeMode); else SETMODE(c.biosMode);
         fillShownMemory(pc, rng);
         if (c.vbeMode == 0x4101) {

@@ -9,10 +9,6 @@
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
 
-namespace quorvan::emulated {
-extern const uint8_t kTextModeFont[256][16];
-}
-
 namespace quorvan::testing {
 
 inline void putReferenceColor(emulated::Picture& p, size_t pixel, const emulated::VgaDac& dac, uint8_t index) {
@@ -36,21 +32,44 @@ inline void scanReferenceGraphics(emulated::Picture& p, const uint8_t* memory, s
     }
 }
 
-inline void scanReferenceText(emulated::Picture& p, emulated::EmulatedPc& pc, const emulated::DisplayState& d) {
-    const uint8_t* screen =
-        pc.memory().conventional.data() + (d.biosMode == 7 ? emulated::kMonoTextBuffer : emulated::kColorTextBuffer);
-    unsigned cellWidth = p.width / d.textColumns;
-    unsigned cellHeight = p.height / d.textRows;
+// A text mode from the VGA's registers, pixel by pixel: the scan line's
+// character row and row scan, the cell's character and attribute in planes
+// 0 and 1 at its word address, the glyph's bit in plane 2 (the ninth dot
+// from the eighth for C0h-DFh when line graphics are on), the cursor and
+// blinking in their phases at `retraces`, then the attribute colours.
+inline void scanReferenceText(emulated::Picture& p, emulated::EmulatedPc& pc, uint64_t retraces) {
+    auto crtc = [&](uint8_t i) { return uint32_t{pc.crtc().reg(i)}; };
+    const uint32_t mode = pc.attribute().reg(0x10);
+    const uint32_t cell = pc.sequencer().eightDotCharacters() ? 8 : 9;
+    const uint32_t scans = (crtc(0x09) & 0x1F) + 1, doubleScan = (crtc(0x09) & 0x80) ? 2 : 1;
+    const uint32_t cursorAt = crtc(0x0E) << 8 | crtc(0x0F);
+    const bool cursorOn = !(crtc(0x0A) & 0x20) && (retraces / 8) % 2 == 0;
+    const bool blinkOn = (retraces / 16) % 2 == 0;
+    const std::array<uint8_t, 16> colors = emulated::attributeColors(pc.attribute());
     for (uint32_t y = 0; y < p.height; ++y) {
+        uint32_t scan = y * doubleScan, base = crtc(0x0C) << 8 | crtc(0x0D), preset = crtc(0x08) & 0x1F;
+        if (scan > pc.crtc().lineCompare()) scan -= pc.crtc().lineCompare() + 1, base = 0, preset = 0;
+        const uint32_t row = scan / doubleScan + preset;
         for (uint32_t x = 0; x < p.width; ++x) {
-            unsigned row = y / cellHeight, column = x / cellWidth;
-            const uint8_t* cell = screen + (row * d.textColumns + column) * 2;
-            unsigned glyphRow = (y % cellHeight) * 16 / cellHeight;
-            unsigned glyphColumn = (x % cellWidth) * 8 / cellWidth;
-            bool ink = (emulated::kTextModeFont[cell[0]][glyphRow] & (0x80 >> glyphColumn)) != 0;
-            // Attribute: foreground in bits 0-3, background in bits 4-6.
-            uint8_t color = ink ? (cell[1] & 0x0F) : ((cell[1] >> 4) & 0x07);
-            putReferenceColor(p, size_t{y} * p.width + x, pc.dac(), color);
+            const uint32_t counter = base + row / scans * crtc(0x13) * 2 + x / cell;
+            const uint32_t a = (counter * 2 + ((counter >> ((crtc(0x17) & 0x20) ? 15 : 13)) & 1)) & 0xFFFF;
+            const uint8_t character = pc.vgaMemory().plane(0, a), attr = pc.vgaMemory().plane(1, a);
+            const uint32_t rowScan = row % scans, dot = x % cell;
+            const uint32_t font = emulated::VgaTextRaster::fontOffset(
+                (attr & 0x08) ? pc.sequencer().fontB() : pc.sequencer().fontA());
+            const uint8_t glyph = pc.vgaMemory().plane(2, font + character * 32u + rowScan);
+            const bool lineGraphic = (mode & 0x04) && character >= 0xC0 && character <= 0xDF;
+            const bool blinks = (mode & 0x08) && (attr & 0x80);
+            const bool cursor =
+                cursorOn && counter == cursorAt && rowScan >= (crtc(0x0A) & 0x1F) && rowScan <= (crtc(0x0B) & 0x1F);
+            // The eight dots of the font (all of them on cursor lines), the
+            // ninth from the eighth for line graphics.
+            bool ink = dot < 8 ? ((glyph >> (7 - dot)) & 1) != 0 : lineGraphic && (glyph & 1);
+            if (blinks && !blinkOn) ink = false;
+            if (cursor) ink = dot < 8 || lineGraphic;
+            if (rowScan == (crtc(0x14) & 0x1F) && (attr & 0x77) == 0x01) ink = true;
+            const uint32_t background = (mode & 0x08) ? (attr >> 4) & 7 : attr >> 4;
+            putReferenceColor(p, size_t{y} * p.width + x, pc.dac(), colors[ink ? attr & 0x0F : background]);
         }
     }
 }
@@ -138,7 +157,7 @@ inline emulated::Picture referenceScanout(emulated::EmulatedPc& pc) {
             scanReferenceVga(p, pc);
             break;
         case emulated::DisplayKind::Text:
-            scanReferenceText(p, pc, d);
+            scanReferenceText(p, pc, pc.clock().retraceCount());
             break;
     }
     return p;

@@ -142,7 +142,7 @@ TEST(Scanout, EveryFormEqualsThePixelByPixelReference) {
     Random random(seed);
     emulated::MachineConfig config = quietConfig();
     config.videoMemoryMb = 2;  // display starts and long lines run past its end
-    EmulatedPc& pc = startMachine(config);
+    EmulatedPc& pc = startMachineWithManualClock(config);  // text blinks in one phase for all forms
     constexpr uint32_t kSentinel = 0xDEADBEEF;
     for (int round = 0; round < 40; ++round) {
         const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) + ", " +

@@ -96,7 +96,7 @@ TEST(TextConsoleBios, GraphicsModesLeaveTheTextFunctionsToTheVideoBios) {
 }
 
 TEST(TextConsoleBios, TheScreenTheyLeave) {
-    emulated::EmulatedPc& pc = testing::startMachine();
+    emulated::EmulatedPc& pc = testing::startMachineWithManualClock();  // the cursor in its shown phase
     int10(0x0600, 0x1700, 0x0000, 0x184F);  // whole screen white on blue
     int10(0x0200, 0, 0, 0x0000);
     teletype("Modes:\r\n");

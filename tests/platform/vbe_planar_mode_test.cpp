@@ -2,6 +2,8 @@
 // described, set, shown and saved as a VBE BIOS does it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/emulated/scanout.h"
 #include "platform/emulated/video_bios.h"
 #include "support/firmware_client.h"
@@ -108,8 +110,13 @@ TEST(VbePlanarMode, SavedAndRestoredAroundTextMode) {
     pc.vgaMemory().setPlane(1, 4321, 0x5A);
     const emulated::Picture before = emulated::scanout(pc);
     ASSERT_EQ(ax(client.call(0x4F04, 0, 0x0007, 0x01)), kOk);
+    // The text mode's font load takes plane 2's first 8 KB, as a VGA BIOS's
+    // does; a program that shells out keeps what it has there.
+    std::vector<uint8_t> fontArea(0x2000);
+    for (uint32_t o = 0; o < fontArea.size(); ++o) fontArea[o] = pc.vgaMemory().plane(2, o);
     client.call(0x0083);
     ASSERT_EQ(ax(client.call(0x4F04, 0, 0x0007, 0x02)), kOk);
+    for (uint32_t o = 0; o < fontArea.size(); ++o) pc.vgaMemory().setPlane(2, o, fontArea[o]);
     EXPECT_EQ(static_cast<uint16_t>(client.call(0x4F03).ebx), 0x0102);
     EXPECT_EQ(pc.clock().timing().activeLines, 600);
     const emulated::Picture after = emulated::scanout(pc);

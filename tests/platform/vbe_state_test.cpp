@@ -253,18 +253,23 @@ TEST(VbeState, ModeXComesBackAroundATextModeShell) {
     }
     pc.outPort(0x3C4, 0x02);
     pc.outPort(0x3C5, 0x04);  // map mask: plane 2
-    pc.vgaMemory().write(5, 0x2A);
+    pc.vgaMemory().write(0x2005, 0x2A);  // beyond the 8 KB that the text mode's font takes
     const Everything before = Everything::of(pc);
     const emulated::CrtTiming timing = pc.clock().timing();
     const emulated::Picture picture = emulated::scanout(pc);
     ASSERT_EQ(picture.height, 240);
     ASSERT_EQ(save(client, 0x0007), kOk);
 
+    // The text mode's font load takes plane 2's first 8 KB, as a VGA BIOS's
+    // does; a program that shells out keeps what it has there.
+    std::vector<uint8_t> fontArea(0x2000);
+    for (uint32_t o = 0; o < fontArea.size(); ++o) fontArea[o] = pc.vgaMemory().plane(2, o);
     client.call(0x0083);
     ASSERT_EQ(restore(client, 0x0007), kOk);
+    for (uint32_t o = 0; o < fontArea.size(); ++o) pc.vgaMemory().setPlane(2, o, fontArea[o]);
     expectSame(Everything::of(pc), before);
     EXPECT_FALSE(pc.sequencer().chain4());
-    EXPECT_EQ(pc.vgaMemory().plane(2, 5), 0x2A);
+    EXPECT_EQ(pc.vgaMemory().plane(2, 0x2005), 0x2A);
     const emulated::CrtTiming now = pc.clock().timing();
     EXPECT_EQ(now.refreshMilliHz, timing.refreshMilliHz);
     EXPECT_EQ(now.activeLines, timing.activeLines);

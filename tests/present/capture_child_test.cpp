@@ -108,6 +108,25 @@ ChildResult runChild(const std::vector<std::string>& args, const std::map<std::s
     return runProgram(argv, env);
 }
 
+// Whether `a` and `b` (pixels of `bytes` bytes) differ at most inside one
+// 9 x 16 character cell: the text cursor blinks with the retrace clock, and
+// the child and this process reach their end at different moments.
+bool differAtMostUnderTheCursor(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width,
+                                uint32_t height, unsigned bytes) {
+    if (a.size() != b.size() || a.size() != size_t{width} * height * bytes) return false;
+    bool any = false;
+    uint32_t cellX = 0, cellY = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t i = (size_t{y} * width + x) * bytes;
+            if (std::equal(&a[i], &a[i] + bytes, &b[i])) continue;
+            if (!any) any = true, cellX = x / 9, cellY = y / 16;
+            if (x / 9 != cellX || y / 16 != cellY) return false;
+        }
+    }
+    return true;
+}
+
 // The PNG shows the snapshot: indexed pixels and palette in the 256-colour
 // modes, colours in text mode.
 void expectPngShows(const std::string& path, const emulated::Snapshot& expected, const std::string& name) {
@@ -119,7 +138,8 @@ void expectPngShows(const std::string& path, const emulated::Snapshot& expected,
         ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGB) << name;
         std::vector<uint8_t> rgb(expected.indices.size() * 3);
         emulated::indicesToRgb24(expected.indices.data(), expected.indices.size(), expected.palette, rgb.data());
-        EXPECT_TRUE(png.pixels == rgb) << name << ": the text screen differs";
+        EXPECT_TRUE(differAtMostUnderTheCursor(png.pixels, rgb, png.width, png.height, 3))
+            << name << ": the text screen differs";
     } else {
         ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE) << name;
         ASSERT_EQ(png.palette.size(), 256u) << name;
@@ -134,6 +154,10 @@ void expectGifEndsWith(const GifFile& gif, const emulated::Snapshot& expected, c
     const GifFrame& last = gif.frames.back();
     const std::vector<uint8_t> shown = cropCanvas(last.canvas, gif.width, expected.width, expected.height);
     EXPECT_TRUE(last.colours == expected.palette) << name;
+    if (expected.kind == emulated::DisplayKind::Text &&
+        differAtMostUnderTheCursor(shown, expected.indices, expected.width, expected.height, 1)) {
+        return;
+    }
     EXPECT_TRUE(samePicture(name, shown, expected.indices, expected.width, expected.height, expected.palette));
 }
 
@@ -180,7 +204,7 @@ TEST_P(CaptureEnding, TheRecordingIsCompleteAndEndsWithTheFinalPicture) {
         EXPECT_EQ(out.names(), std::vector<std::string>{"run.gif"});
         const GifFile gif = readGifFile(out.path("run.gif"));
         ASSERT_TRUE(gif.ok) << gif.error;
-        EXPECT_EQ(gif.width, 640u);
+        EXPECT_GE(gif.width, 640u);  // 720 where the text screen shows
         EXPECT_GE(gif.height, 400u);
         EXPECT_TRUE(gif.loops);
         // The colour cycle of the scene: eight retraces, each a frame, and

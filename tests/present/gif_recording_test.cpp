@@ -214,7 +214,9 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
         ASSERT_TRUE(gif.ok) << gif.error;
         const std::vector<uint8_t> bytes = fileContents(gifPath);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
-        EXPECT_EQ(gif.width, 640u);
+        // Kept text frames widen the canvas to the text screen's 9-dot cells.
+        const uint32_t canvasWidth = c.settings.keepText ? 720u : 640u;
+        EXPECT_EQ(gif.width, canvasWidth);
         EXPECT_EQ(gif.height, 480u);
         EXPECT_EQ(gif.loops, c.settings.loop);
 
@@ -250,8 +252,8 @@ TEST_F(GifRecording, EveryChangedMomentPlaysAsItsPngCapture) {
             if (newSize) {
                 EXPECT_EQ(frame.left, 0u);
                 EXPECT_EQ(frame.top, 0u);
-                EXPECT_EQ(frame.width, 640u);
-                // Text mode first when kept, then 640 x 480 covers it all.
+                // The whole canvas; text mode first when kept.
+                EXPECT_EQ(frame.width, canvasWidth);
                 EXPECT_EQ(frame.height, k == 0 && c.settings.keepText ? 400u : 480u);
             } else {
                 const emulated::Snapshot& before = expected[k - 1]->picture;
@@ -423,7 +425,7 @@ TEST_F(GifRecording, AFreshMachineWithItsClockAtZeroMakesNoBackwardDelay) {
     EXPECT_EQ(gif.frames[2].canvas[1], 2);
 }
 
-// Text mode after 640 x 480: the canvas stays 640 x 480 and the rows below
+// Text mode after 640 x 480: the canvas is 720 x 480 and the rows below
 // the text screen's 400 show the darkest colour of the text palette, not
 // what 640 x 480 left there.
 TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
@@ -450,7 +452,7 @@ TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
 
     const GifFile gif = readGifFile(gifPath);
     ASSERT_TRUE(gif.ok) << gif.error;
-    ASSERT_EQ(gif.width, 640u);
+    ASSERT_EQ(gif.width, 720u);
     ASSERT_EQ(gif.height, 480u);
     const GifFrame& last = gif.frames.back();
     unsigned darkest = 0, darkestSum = 3 * 255 + 1;
@@ -462,8 +464,8 @@ TEST_F(GifRecording, ASmallerModeClearsTheRestOfTheCanvasToTheDarkestColour) {
         }
     }
     for (uint32_t y = 400; y < 480; ++y) {
-        for (uint32_t x = 0; x < 640; ++x) {
-            ASSERT_EQ(last.canvas[y * 640 + x], darkest) << "row " << y << ", column " << x;
+        for (uint32_t x = 0; x < 720; ++x) {
+            ASSERT_EQ(last.canvas[y * 720 + x], darkest) << "row " << y << ", column " << x;
         }
     }
 }

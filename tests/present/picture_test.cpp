@@ -85,15 +85,15 @@ TEST(Picture, TextModeShowsTheCharactersInTheirAttributes) {
     pc.consoleWrite({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     uint16_t w = 0, h = 0;
     std::vector<uint8_t> rgb = picture(w, h);
-    ASSERT_EQ(w, 640);
+    ASSERT_EQ(w, 720);
     ASSERT_EQ(h, 400);
-    // Counts the pixels of cell (row, column) that show DAC entry `index`.
+    // Counts the pixels of 9-dot cell (row, column) that show DAC entry `index`.
     auto count = [&](int row, int column, uint8_t index) {
         uint8_t dac[3];
         qv_machine_dac_entry(index, dac);
         int n = 0;
         for (int y = row * 16; y < row * 16 + 16; ++y) {
-            for (int x = column * 8; x < column * 8 + 8; ++x) {
+            for (int x = column * 9; x < column * 9 + 9; ++x) {
                 const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
                 n += p[0] == emulated::VgaDac::to8Bit(dac[0]) && p[1] == emulated::VgaDac::to8Bit(dac[1]) &&
                      p[2] == emulated::VgaDac::to8Bit(dac[2]);
@@ -102,15 +102,16 @@ TEST(Picture, TextModeShowsTheCharactersInTheirAttributes) {
         return n;
     };
     EXPECT_GT(count(0, 0, 7), 10);            // "H" in grey on black
-    EXPECT_EQ(count(0, 0, 7) + count(0, 0, 0), 128);
-    EXPECT_EQ(count(0, 6, 0), 128);           // the space is all background
-    EXPECT_EQ(count(1, 0, 0), 128);           // so is the next line
+    EXPECT_EQ(count(0, 0, 7) + count(0, 0, 0), 144);
+    EXPECT_EQ(count(0, 6, 0), 144);           // the space is all background
+    EXPECT_EQ(count(1, 0, 0), 144);           // so is the next line
     // An attribute of its own: yellow on blue.
     pc.memory().conventional[0xB8000 + 2 * 80 * 2 + 1] = 0x1E;
     pc.memory().conventional[0xB8000 + 2 * 80 * 2] = 'A';
     rgb = picture(w, h);
-    EXPECT_GT(count(2, 0, 14), 10);
-    EXPECT_EQ(count(2, 0, 14) + count(2, 0, 1), 128);
+    // Colour 14 shows DAC entry 3Eh, as the attribute palette of mode 3 says.
+    EXPECT_GT(count(2, 0, 0x3E), 10);
+    EXPECT_EQ(count(2, 0, 0x3E) + count(2, 0, 1), 144);
 }
 
 TEST(Picture, PngFileHoldsThePicture) {

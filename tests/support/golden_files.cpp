@@ -62,12 +62,15 @@ bool readPngPicture(const std::string& path, PngPicture& picture, std::string& e
         png_set_strip_alpha(png);
         png_set_gray_to_rgb(png);
     }
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     picture.pixels.resize(rowBytes * picture.height);
-    std::vector<png_bytep> rows(picture.height);
-    for (uint32_t y = 0; y < picture.height; ++y) rows[y] = picture.pixels.data() + y * rowBytes;
-    png_read_image(png, rows.data());
+    // Row by row into the caller's picture: a file cut short jumps back to
+    // the setjmp above, and nothing local must be left to free then.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (uint32_t y = 0; y < picture.height; ++y) png_read_row(png, picture.pixels.data() + y * rowBytes, nullptr);
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

@@ -35,6 +35,17 @@ inline emulated::EmulatedPc& startMachine(const emulated::MachineConfig& config 
     return ref;
 }
 
+// The same on a PC whose clock moves only when the program waits, so that
+// pictures with a blinking cursor or blinking characters do not depend on
+// how fast the test runs.
+inline emulated::EmulatedPc& startMachineWithManualClock(const emulated::MachineConfig& config = quietConfig()) {
+    auto pc = std::make_unique<emulated::EmulatedPc>(config, std::make_unique<emulated::ManualTimeSource>());
+    emulated::EmulatedPc& ref = *pc;
+    ref.setProgramEndHandler([](int code) { throw ProgramEnded{code}; });
+    restartLibrary(std::move(pc));
+    return ref;
+}
+
 // Starts the library afresh in VBE mode `mode` with a linear frame buffer:
 // mode information recorded, the screen size given and the frame buffer
 // mapped as the video selector. Returns the whole video memory.

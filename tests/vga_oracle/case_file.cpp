@@ -159,6 +159,10 @@ bool readCase(const std::string& path, Case& out, std::string& error) {
             out.machine = w[1];
             continue;
         }
+        if (w[0] == "cursor" && w.size() == 1) {
+            out.blinkingCursor = true;
+            continue;
+        }
         if (w[0] == "disabled" || w[0] == "differs") {
             (w[0] == "disabled" ? out.disabled : out.differs) = rest().empty() ? "(no reason given)" : rest();
             continue;

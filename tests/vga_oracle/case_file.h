@@ -41,6 +41,7 @@ struct Case {
     std::string machine;        // DOSBox's machine: svga_s3 or vgaonly
     std::string disabled;       // why the case is disabled, or empty
     std::string differs;        // why DOSBox is wrong here (checked against a golden), or empty
+    bool blinkingCursor = false;  // a text cursor shows: either blink phase may be on the screenshot
     std::vector<Step> steps;
 };
 

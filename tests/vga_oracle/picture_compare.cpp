@@ -38,7 +38,8 @@ RgbPicture fromPng(const testing::PngPicture& png) {
     return out;
 }
 
-std::string comparePictures(const RgbPicture& dosbox, const RgbPicture& emulated, const std::string& prefix) {
+std::string comparePictures(const RgbPicture& dosbox, const RgbPicture& emulated, const std::string& prefix,
+                            bool fiveBitRedBlue) {
     uint32_t width = std::max(dosbox.width, emulated.width), height = std::max(dosbox.height, emulated.height);
     uint32_t dx = factor(width, dosbox.width), dy = factor(height, dosbox.height);
     uint32_t ex = factor(width, emulated.width), ey = factor(height, emulated.height);
@@ -52,7 +53,10 @@ std::string comparePictures(const RgbPicture& dosbox, const RgbPicture& emulated
     size_t differing = 0, first = 0;
     RgbPicture difference{width, height, std::vector<uint8_t>(b.rgb.size())};
     for (size_t i = 0; i < size_t{width} * height; ++i) {
-        bool same = std::equal(&a.rgb[i * 3], &a.rgb[i * 3] + 3, &b.rgb[i * 3]);
+        const uint8_t* p = &a.rgb[i * 3];
+        const uint8_t* q = &b.rgb[i * 3];
+        const unsigned drop = fiveBitRedBlue ? 3 : 0;
+        bool same = (p[0] >> drop) == (q[0] >> drop) && p[1] == q[1] && (p[2] >> drop) == (q[2] >> drop);
         for (int k = 0; k < 3; ++k) difference.rgb[i * 3 + k] = static_cast<uint8_t>(b.rgb[i * 3 + k] / 4);
         if (same) continue;
         if (differing++ == 0) first = i;

@@ -21,6 +21,9 @@ RgbPicture fromPng(const testing::PngPicture& png);
 // "" when they agree; else what differs, with the two pictures and a
 // difference picture (differences red over the dimmed emulated picture)
 // written as <prefix>-dosbox.png, <prefix>-emulated.png, <prefix>-difference.png.
-std::string comparePictures(const RgbPicture& dosbox, const RgbPicture& emulated, const std::string& prefix);
+// `fiveBitRedBlue`: DOSBox's picture keeps only five bits of red and blue (its
+// `vgaonly` machine draws into a 5-6-5 surface), so those compare as five.
+std::string comparePictures(const RgbPicture& dosbox, const RgbPicture& emulated, const std::string& prefix,
+                            bool fiveBitRedBlue = false);
 
 }  // namespace quorvan::oracle

@@ -51,6 +51,18 @@ int main(int argc, char** argv) {
         return fail(c.name, "the emulated monitor gives no picture");
     }
 
+    // A blinking cursor: the same picture in the other blink phase, for a
+    // screenshot that DOSBox takes at a moment of its own.
+    oracle::RgbPicture otherPhase;
+    if (c.blinkingCursor) {
+        const uint64_t phase = qv_machine_retrace_count() / 8 % 2;
+        for (int i = 0; i < 64 && qv_machine_retrace_count() / 8 % 2 == phase; ++i) qv_machine_wait_retrace();
+        otherPhase = {width, height, std::vector<uint8_t>(emulated.rgb.size())};
+        if (!qv_machine_picture(otherPhase.rgb.data(), otherPhase.rgb.size(), &width, &height)) {
+            return fail(c.name, "the emulated monitor gives no picture");
+        }
+    }
+
     if (!c.differs.empty()) {
         std::string actual = prefix + "-emulated.png";
         if (!qv_machine_save_png(actual.c_str())) return fail(c.name, "cannot write " + actual);
@@ -71,7 +83,13 @@ int main(int argc, char** argv) {
     if (!oracle::runOnDosbox(c, (out / (c.name + ".session")).string(), shot, error)) {
         return fail(c.name, "on DOSBox, " + error);
     }
-    std::string result = oracle::comparePictures(oracle::fromPng(shot), emulated, prefix);
+    const oracle::RgbPicture dosbox = oracle::fromPng(shot);
+    std::string result = oracle::comparePictures(dosbox, emulated, prefix, c.machine == "vgaonly");
+    if (!result.empty() && c.blinkingCursor) {
+        std::string other = oracle::comparePictures(dosbox, otherPhase, prefix + "-other-phase", c.machine == "vgaonly");
+        if (other.empty()) result.clear();
+        else result = "in neither blink phase of the cursor: " + result + "; the other phase: " + other;
+    }
     if (!result.empty()) return fail(c.name, result);
     std::printf("%s: DOSBox and the emulated monitor agree on all %u x %u pixels\n", c.name.c_str(), shot.width,
                 shot.height);

@@ -44,10 +44,13 @@ TEST(WindowScale, AScaleTooLargeForTheScreenIsCutWithOneLine) {
         static_cast<void>(client.readLine(200ms));
         const std::string& errors = client.errors();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_NE(errors.find("QUORVAN_SCALE=16 makes a 10240 x 7680 window, larger than the 1024 x 768 desktop; "
-                              "using 1."),
-                  std::string::npos)
-            << errors;
+        // The window opens on the text screen (720 x 400 at 4:3) or, when
+        // the client is quicker, on mode 101h; either is said once.
+        const bool text = errors.find("QUORVAN_SCALE=16 makes a 11520 x 8640 window, larger than the 1024 x 768 "
+                                      "desktop; using 1.") != std::string::npos;
+        const bool graphics = errors.find("QUORVAN_SCALE=16 makes a 10240 x 7680 window, larger than the 1024 x 768 "
+                                          "desktop; using 1.") != std::string::npos;
+        EXPECT_TRUE(text || graphics) << errors;
     }
 }
 

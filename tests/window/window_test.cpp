@@ -172,7 +172,7 @@ TEST_F(WindowTest, FollowsModeChangesInSizeAndTitle) {
         const char* aspect;
         unsigned modeXHeight, textHeight;
     };
-    for (const Case& c : {Case{"4:3", 480, 960}, Case{"square", 400, 800}}) {
+    for (const Case& c : {Case{"4:3", 480, 1080}, Case{"square", 400, 800}}) {
         SCOPED_TRACE(c.aspect);
         auto client = start({"modes"}, {{"QUORVAN_SCALE", "2"}, {"QUORVAN_ASPECT", c.aspect}});
         ASSERT_EQ(client->readLine(kPatience), "101h");
@@ -188,9 +188,9 @@ TEST_F(WindowTest, FollowsModeChangesInSizeAndTitle) {
         EXPECT_EQ(w->height, c.modeXHeight);
         client->writeLine("next");
         ASSERT_EQ(client->readLine(kPatience), "03h");
-        w = server_->findWindow("QUORVAN - 03h 640 x 400", kPatienceMs);
+        w = server_->findWindow("QUORVAN - 03h 720 x 400", kPatienceMs);
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->width, 1280u);
+        EXPECT_EQ(w->width, 1440u);
         EXPECT_EQ(w->height, c.textHeight);
         client->closeInput();
         EXPECT_EQ(client->wait(kPatience), 0) << client->errors();

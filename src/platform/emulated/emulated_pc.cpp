@@ -130,7 +130,10 @@ bool EmulatedPc::realModeInterrupt(uint8_t vector, RealModeCallRegs& regs) {
 }
 
 void EmulatedPc::interrupt10(RealModeCallRegs& regs) {
+    const uint8_t function = static_cast<uint8_t>(regs.eax >> 8);
     if (!console_.videoFunction(regs)) bios_.interrupt10(regs);
+    // The functions that move the BIOS cursor move the one on the screen.
+    if (function == 0x02 || function == 0x05 || function == 0x0E) bios_.placeCursor();
 }
 
 void EmulatedPc::interrupt16(RealModeCallRegs& regs) {

@@ -170,6 +170,7 @@ public:
     void consoleWrite(std::span<const uint8_t> bytes) override {
         poll();
         console_.write(bytes);
+        bios_.placeCursor();  // the screen's cursor follows the teletype's
     }
     bool breakPending() override { return console_.breakPending(); }
     void clearBreak() override { console_.clearBreak(); }

@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #endif
 #include "platform/emulated/pixel_formats_neon.h"
+#include "platform/emulated/pixel_formats_wasm.h"
 
 namespace quorvan::emulated {
 
@@ -177,6 +178,9 @@ std::span<const PixelFormatKernel> kernelTable() {
 #endif
 #ifdef QUORVAN_ARM64
         {"neon", xrgbNeon, rgb24Neon, cpuHas(CpuFeature::Neon)},
+#endif
+#ifdef QUORVAN_WASM_SIMD
+        {"simd128", xrgbSimd128, rgb24Simd128, cpuHas(CpuFeature::Simd128)},
 #endif
     };
     return kernels;

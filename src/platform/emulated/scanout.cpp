@@ -8,9 +8,6 @@
 
 namespace quorvan::emulated {
 
-// 8 x 16 glyphs of the text modes, one byte per row, leftmost pixel in bit 7.
-extern const uint8_t kTextModeFont[256][16];
-
 ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
     // Pixels a banked program drew through the A000h window reach video
     // memory before they are shown.
@@ -45,10 +42,10 @@ ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
             scratch_.resize(width_);
             break;
         case DisplayKind::Text:
-            screen_ = pc.memory().conventional.data() + (d.biosMode == 7 ? kMonoTextBuffer : kColorTextBuffer);
-            columns_ = d.textColumns;
-            cellWidth_ = width_ / d.textColumns;
-            cellHeight_ = height_ / d.textRows;
+            text_.emplace(pc.crtc(), pc.sequencer(), pc.attribute(), pc.vgaMemory(), pc.clock().retraceCount());
+            width_ = text_->width();
+            height_ = text_->height();
+            scratch_.resize(width_);
             break;
     }
 }
@@ -58,7 +55,11 @@ const uint8_t* ShownLines::line(uint32_t y) {
         raster_->line(y, scratch_.data());
         return scratch_.data();
     }
-    return kind_ == DisplayKind::Text ? textLine(y) : graphicsLine(y);
+    if (text_) {
+        text_->line(y, scratch_.data());
+        return scratch_.data();
+    }
+    return graphicsLine(y);
 }
 
 void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height) {
@@ -68,6 +69,12 @@ void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height) {
         VgaRaster raster(pc.crtc(), pc.sequencer(), pc.graphics(), pc.attribute(), pc.vgaMemory());
         width = raster.width();
         height = raster.height();
+        return;
+    }
+    if (d.kind == DisplayKind::Text) {
+        VgaTextRaster text(pc.crtc(), pc.sequencer(), pc.attribute(), pc.vgaMemory(), 0);
+        width = text.width();
+        height = text.height();
         return;
     }
     width = d.width;
@@ -81,26 +88,6 @@ const uint8_t* ShownLines::graphicsLine(uint32_t y) {
     uint64_t inside = offset < memorySize_ ? std::min<uint64_t>(memorySize_ - offset, width_) : 0;
     if (inside) std::memcpy(scratch_.data(), memory_ + offset, inside);
     std::memset(scratch_.data() + inside, 0, width_ - inside);
-    return scratch_.data();
-}
-
-const uint8_t* ShownLines::textLine(uint32_t y) {
-    unsigned row = y / cellHeight_;
-    unsigned glyphRow = (y % cellHeight_) * 16 / cellHeight_;
-    const uint8_t* cells = screen_ + row * columns_ * 2;
-    uint8_t* out = scratch_.data();
-    for (unsigned column = 0; column < columns_; ++column) {
-        uint8_t character = cells[column * 2];
-        uint8_t attribute = cells[column * 2 + 1];
-        uint8_t glyph = kTextModeFont[character][glyphRow];
-        // Attribute: foreground in bits 0-3, background in bits 4-6.
-        uint8_t foreground = attribute & 0x0F;
-        uint8_t background = (attribute >> 4) & 0x07;
-        for (unsigned x = 0; x < cellWidth_; ++x) {
-            bool ink = (glyph & (0x80 >> (x * 8 / cellWidth_))) != 0;
-            *out++ = ink ? foreground : background;
-        }
-    }
     return scratch_.data();
 }
 

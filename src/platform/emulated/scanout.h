@@ -5,9 +5,9 @@
 // bytes beyond video memory show as index 0. The BIOS graphics modes (CGA,
 // planar, 256-colour, chained or not) show what the VGA's registers make of
 // its planes (vga_raster.h); mode 13h as set reads A0000h directly. Text
-// modes: every cell of the text screen drawn with the adapter's 8 x 16
-// character generator, foreground and background from its attribute. Each
-// index shows the DAC entry that the pixel mask selects.
+// modes: the characters, attributes and fonts of the planes as the VGA's
+// registers show them (vga_text_raster.h). Each index shows the DAC entry
+// that the pixel mask selects.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include "platform/emulated/snapshot.h"
 #include "platform/emulated/vga_raster.h"
+#include "platform/emulated/vga_text_raster.h"
 
 namespace quorvan::emulated {
 
@@ -33,7 +34,6 @@ public:
 
 private:
     const uint8_t* graphicsLine(uint32_t y);
-    const uint8_t* textLine(uint32_t y);
 
     EmulatedPc& pc_;
     DisplayKind kind_;
@@ -45,12 +45,11 @@ private:
     uint32_t stride_ = 0;
     uint64_t start_ = 0;
     uint32_t lineCompare_ = 0;
-    // Text: the screen and its cells.
-    const uint8_t* screen_ = nullptr;
-    unsigned columns_ = 80, cellWidth_ = 8, cellHeight_ = 16;
     std::vector<uint8_t> scratch_;
     // BIOS graphics modes other than mode 13h as set.
     std::optional<VgaRaster> raster_;
+    // Text modes.
+    std::optional<VgaTextRaster> text_;
 };
 
 // The size of the picture the monitor shows now.

@@ -10,7 +10,9 @@ namespace quorvan::emulated {
 
 namespace {
 
-constexpr unsigned kRows = 25;
+// Rows the text screen may have (43 and 50 with the 8 x 8 font, up to 60
+// in tweaked modes): the BIOS data area's count, kept inside 32 KB.
+constexpr unsigned kMaxRows = 64;
 constexpr uint8_t kBlankAttribute = 0x07;
 
 
@@ -30,12 +32,18 @@ void TextConsole::write(std::span<const uint8_t> bytes) {
     }
 }
 
+unsigned TextConsole::rows() const {
+    unsigned rows = memory_.bda()[kBdaRows] + 1u;
+    return rows > kMaxRows ? kMaxRows : rows;
+}
+
 void TextConsole::newLine(uint8_t* screen, unsigned columns, unsigned& row) {
-    if (++row < kRows) return;
-    row = kRows - 1;
+    const unsigned rowCount = rows();
+    if (++row < rowCount) return;
+    row = rowCount - 1;
     unsigned lineBytes = columns * 2;
-    std::memmove(screen, screen + lineBytes, lineBytes * (kRows - 1));
-    uint8_t* last = screen + lineBytes * (kRows - 1);
+    std::memmove(screen, screen + lineBytes, lineBytes * (rowCount - 1));
+    uint8_t* last = screen + lineBytes * (rowCount - 1);
     for (unsigned i = 0; i < lineBytes; i += 2) {
         last[i] = ' ';
         last[i + 1] = kBlankAttribute;
@@ -55,7 +63,7 @@ void TextConsole::put(uint8_t byte) {
     unsigned column = bda[kBdaCursorPage0];
     unsigned row = bda[kBdaCursorPage0 + 1];
     if (column >= columns) column = columns - 1;
-    if (row >= kRows) row = kRows - 1;
+    if (row >= rows()) row = rows() - 1;
     switch (byte) {
         case 0x07: break;
         case 0x08: if (column > 0) --column; break;

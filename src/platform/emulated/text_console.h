@@ -42,6 +42,8 @@ public:
 
 private:
     uint8_t* textScreen(unsigned& columns);
+    // The rows of the text screen, as the BIOS data area gives them.
+    unsigned rows() const;
     void scroll(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines, bool up,
                 uint8_t attribute);
     void put(uint8_t byte);

@@ -9,8 +9,6 @@ namespace quorvan::emulated {
 
 namespace {
 
-constexpr unsigned kRows = 25;
-
 uint8_t byteOf(uint32_t reg, unsigned shift) { return static_cast<uint8_t>(reg >> shift); }
 
 }  // namespace
@@ -29,7 +27,8 @@ void TextConsole::scroll(unsigned top, unsigned left, unsigned bottom, unsigned 
     unsigned columns = 0;
     uint8_t* screen = textScreen(columns);
     if (!screen) return;
-    if (bottom >= kRows) bottom = kRows - 1;
+    const unsigned rowCount = rows();
+    if (bottom >= rowCount) bottom = rowCount - 1;
     if (right >= columns) right = columns - 1;
     if (top > bottom || left > right) return;
     const unsigned height = bottom - top + 1;
@@ -73,11 +72,12 @@ bool TextConsole::videoFunction(RealModeCallRegs& regs) {
             return true;
         case 0x09:
         case 0x0A: {
+            const unsigned rowCount = rows();
             unsigned row = bda[kBdaCursorPage0 + 1], column = bda[kBdaCursorPage0];
-            if (row >= kRows || column >= columns) return true;
+            if (row >= rowCount || column >= columns) return true;
             const unsigned first = row * columns + column;
             const unsigned count = ecx & 0xFFFF;
-            for (unsigned i = first; i < first + count && i < kRows * columns; ++i) {
+            for (unsigned i = first; i < first + count && i < rowCount * columns; ++i) {
                 screen[i * 2] = byteOf(eax, 0);
                 if (function == 0x09) screen[i * 2 + 1] = byteOf(ebx, 0);
             }

@@ -44,7 +44,7 @@ const VbeModeSpec* findVbeMode(uint16_t number);
 struct BiosModeSpec {
     uint8_t mode;
     DisplayKind kind;
-    uint16_t width, height;  // the picture (text: 8 x 16 cells)
+    uint16_t width, height;  // the picture (text: 9 x 16 cells)
     uint8_t columns, rows;   // character grid
     uint8_t charHeight;
     uint16_t pageSize;       // bytes of one display page (BIOS data 4Ch)

@@ -56,20 +56,12 @@ VgaRaster::VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const V
     pan_ = attribute.reg(0x13) & 0x0F;
     panBelowSplit_ = (attributeMode & 0x20) == 0;
     screenOff_ = sequencer.screenOff();
-    // 16- and 4-colour pixels: colour plane enable, palette register, then
-    // colour select for bits 4-5 (when mode control bit 7 says so) and 6-7.
-    const uint8_t planeEnable = attribute.reg(0x12) & 0x0F;
-    const uint8_t colorSelect = attribute.reg(0x14);
-    for (unsigned v = 0; v < 16; ++v) {
-        uint8_t p = attribute.reg(static_cast<uint8_t>(v & planeEnable));
-        uint8_t index = (attributeMode & 0x80) ? static_cast<uint8_t>(((colorSelect & 0x03) << 4) | (p & 0x0F))
-                                               : static_cast<uint8_t>(p & 0x3F);
-        colors_[v] = static_cast<uint8_t>(index | ((colorSelect & 0x0C) << 4));
-    }
+    colors_ = attributeColors(attribute);
     // 8-bit colour: the VGA sends each half of a pixel through colour plane
     // enable and the palette registers and joins the two palettes' low four
     // bits into the DAC index (why the BIOS loads 00h-0Fh in mode 13h).
     if (shift_ == Shift::Packed256 && !passesBytesUnchanged(attribute)) {
+        const uint8_t planeEnable = attribute.reg(0x12) & 0x0F;
         bytesTranslated_ = true;
         for (unsigned b = 0; b < 256; ++b) {
             const uint8_t high = attribute.reg(static_cast<uint8_t>((b >> 4) & planeEnable)) & 0x0F;
@@ -148,6 +140,20 @@ void VgaRaster::line(uint32_t y, uint8_t* out) {
             break;
     }
     std::memcpy(out, px + skip, width_);
+}
+
+std::array<uint8_t, 16> attributeColors(const VgaAttributeController& attribute) {
+    const uint8_t attributeMode = attribute.reg(0x10);
+    const uint8_t planeEnable = attribute.reg(0x12) & 0x0F;
+    const uint8_t colorSelect = attribute.reg(0x14);
+    std::array<uint8_t, 16> colors{};
+    for (unsigned v = 0; v < 16; ++v) {
+        uint8_t p = attribute.reg(static_cast<uint8_t>(v & planeEnable));
+        uint8_t index = (attributeMode & 0x80) ? static_cast<uint8_t>(((colorSelect & 0x03) << 4) | (p & 0x0F))
+                                               : static_cast<uint8_t>(p & 0x3F);
+        colors[v] = static_cast<uint8_t>(index | ((colorSelect & 0x0C) << 4));
+    }
+    return colors;
 }
 
 bool isStandardMode13h(const VgaCrtc& crtc, const VgaSequencer& sequencer, const VgaAttributeController& attribute) {

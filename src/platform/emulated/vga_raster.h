@@ -64,6 +64,11 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
+// The DAC index of each 4-bit pixel or text colour: colour plane enable,
+// palette register, then colour select for bits 4-5 (when mode control bit
+// 7 says so) and 6-7.
+std::array<uint8_t, 16> attributeColors(const VgaAttributeController& attribute);
+
 // Whether the registers are those of BIOS mode 13h as set (no tweak, no
 // split, no panning, the identity palette), so that the picture is plain
 // memory at A0000h.

@@ -108,6 +108,13 @@ public:
         rip = fromFrame(uc.uc_mcontext.gregs[kInstructionPointer]);
         flags = fromFrame(uc.uc_mcontext.gregs[REG_EFL]);
         fp_ = reinterpret_cast<uint8_t*>(uc.uc_mcontext.fpregs) + kFxsaveAt;
+#if !defined(__x86_64__)
+        // The FSAVE area's last word is 0 where the FXSAVE image follows it,
+        // FFFFh on a processor without one (and so without SSE to emulate).
+        uint16_t legacyOnly;
+        std::memcpy(&legacyOnly, fp_ - 2, 2);
+        if (legacyOnly != 0) fp_ = nullptr;
+#endif
         // The registers cannot change while instructions are emulated (ports
         // are reached through calls, which end the run): where they pass
         // a written byte through as it is (write mode 0 without rotation,
@@ -119,8 +126,8 @@ public:
             vga.graphics.rotateCount() == 0 && vga.graphics.logicalFunction() == 0 &&
             (vga.graphics.enableSetReset() & 0x0F) == 0 && vga.graphics.bitMask() == 0xFF)
             passThroughPlanes_ = vga.sequencer.mapMask() & 0x0F;
-        uint32_t magic;
-        std::memcpy(&magic, fp_ + 464, 4);
+        uint32_t magic = 0;
+        if (fp_) std::memcpy(&magic, fp_ + 464, 4);
         if (magic == 0x46505853u) {  // FP_XSTATE_MAGIC1: an XSAVE image follows
             std::memcpy(&features_, fp_ + 464 + 8, 8);
             xsave_ = true;
@@ -221,6 +228,7 @@ private:
     // State component `c` of the frame, or null where it is in its initial
     // state (all zero) and `forWrite` is false. A write brings it out of it.
     uint8_t* component(unsigned c, bool forWrite) {
+        if (!fp_) return nullptr;
         if (c == 1 && !xsave_) return fp_;
         if (!xsave_ || !((features_ >> c) & 1)) return nullptr;
         uint32_t offset = 0, bytes = 0;
@@ -336,18 +344,24 @@ VgaWindowTrap* trapAt(uintptr_t address, long thread) {
 // faults inside the handler are not emulated.
 alignas(SignalContext) unsigned char g_context[sizeof(SignalContext)];
 
+// The registers of the fault being served: read from the global after the
+// jump back rather than kept in a local across it.
+SignalContext& serving() { return *std::launder(reinterpret_cast<SignalContext*>(g_context)); }
+
 void emulate(VgaWindowTrap& trap, ucontext_t& uc, uintptr_t faultAddress) {
-    SignalContext& cpu = *new (g_context) SignalContext(trap, uc);
+    new (g_context) SignalContext(trap, uc);
     constexpr unsigned kPlainRun = 64;  // instructions without a window access before resuming natively
     // The executor changes registers only after an instruction's memory
     // accesses: when one faults, `cpu` is as before that instruction.
     if (sigsetjmp(g_probe, 0)) {
         // An access to plain memory faulted: the program's own fault.
         g_probing = 0;
+        SignalContext& cpu = serving();
         if (cpu.rip == fromFrame(uc.uc_mcontext.gregs[kInstructionPointer])) unknownInstruction(cpu, faultAddress);
         cpu.commit();
         return;
     }
+    SignalContext& cpu = serving();
     g_probing = 1;
     DecodeCache::Entry* in = g_cache.find(cpu.rip);
     if (!in || executeX86(in->in, cpu) != X86Step::Window) {

@@ -55,6 +55,7 @@ void VideoBios::writeRom() {
     storeLe16(list, 0xFFFF);
     static const uint8_t kWindowFunction[] = {0xB8, 0x05, 0x4F, 0xCD, 0x10, 0xCB};
     std::memcpy(rom + kRomWindowFunction, kWindowFunction, sizeof kWindowFunction);
+    writeRomFonts();
 }
 
 uint8_t* VideoBios::realModeAddress(uint16_t segment, uint16_t offset, uint32_t size) {
@@ -79,8 +80,14 @@ void VideoBios::interrupt10(RealModeCallRegs& regs) {
             setBh(regs, memory_.bdaByte(kBdaActivePage));
             break;
         }
+        case 0x01:
+            cursorShape(regs);
+            break;
         case 0x0B:
             cgaPalette(regs);
+            break;
+        case 0x11:
+            characterGenerator(regs);
             break;
         case 0x10:
             paletteFunctions(regs);
@@ -237,6 +244,10 @@ bool VideoBios::setBiosMode(uint8_t mode, bool clearMemory) {
     writeBiosData(*spec, clearMemory);
     resetAdapter(spec->kind == DisplayKind::Text);
     programVgaMode(mode);
+    if (spec->kind == DisplayKind::Text) {
+        loadTextModeFont();
+        placeCursor();
+    }
     if (clearMemory) {
         uint8_t* memory = memory_.conventional.data() + spec->buffer;
         if (spec->kind == DisplayKind::Text) {

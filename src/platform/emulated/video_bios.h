@@ -36,7 +36,7 @@ struct DisplayState {
     DisplayKind kind = DisplayKind::Text;
     uint8_t biosMode = 3;
     uint16_t vbeMode = 0;        // mode number with bits 14 and 15 as set
-    uint16_t width = 640;        // pixels (text: characters x 8)
+    uint16_t width = 720;        // pixels (text: 9-dot characters)
     uint16_t height = 400;
     uint16_t textColumns = 80;
     uint16_t textRows = 25;
@@ -54,6 +54,12 @@ inline constexpr uint16_t kRomModeList = 0x0200;
 // The window function of WinFuncPtr: MOV AX,4F05h / INT 10h / RETF, so a far
 // call does what 4F05h does (AX destroyed, no status).
 inline constexpr uint16_t kRomWindowFunction = 0x0300;
+// The ROM fonts (int 10h 1130h gives their addresses) and the empty 9-dot
+// fix-up table.
+inline constexpr uint16_t kRomFont8x14Offset = 0x1000;
+inline constexpr uint16_t kRomFont8x8Offset = 0x2000;
+inline constexpr uint16_t kRomFont8x16Offset = 0x3000;
+inline constexpr uint16_t kRomNineDotFixups = 0x4000;
 
 class VideoBios;
 
@@ -102,6 +108,10 @@ public:
         retraceCount_ = std::move(count);
     }
 
+    // The CRT controller's cursor address to the BIOS cursor of the active
+    // page (after int 10h 02h, 05h and teletype output).
+    void placeCursor();
+
     // Makes the A000h window of a banked mode and video memory agree; called
     // before every picture.
     void syncBankWindow() { window_.sync(); }
@@ -149,6 +159,16 @@ private:
     void cgaPalette(RealModeCallRegs& regs);
     void paletteFunctions(RealModeCallRegs& regs);
     void writeBiosData(const BiosModeSpec& spec, bool cleared);
+    // Interrupt 10h AH=11h (fonts) and AH=01h (cursor shape), and the ROM
+    // fonts, in video_bios_text.cpp.
+    void characterGenerator(RealModeCallRegs& regs);
+    void cursorShape(RealModeCallRegs& regs);
+    void writeRomFonts();
+    // `count` glyphs of `height` bytes into plane 2's font `block` from
+    // character `first` on.
+    void loadFont(const uint8_t* glyphs, uint8_t height, unsigned first, unsigned count, uint8_t block);
+    void loadTextModeFont();
+    void fitTextRows(uint8_t height);
     void writeVbeBiosData(const VbeModeSpec& spec, bool cleared);
     static DisplayState displayFor(const BiosModeSpec& spec);
     static DisplayState displayFor(const VbeModeSpec& spec, uint16_t flags);

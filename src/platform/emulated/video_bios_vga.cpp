@@ -48,12 +48,12 @@ void VideoBios::programVgaMode(uint8_t mode) {
     vga_.graphics.load(r->graphics);
     vga_.memory.setVbeActive(false);
     if (!defaultPaletteLoading()) return;
-    // The text modes and mode 13h keep the 256-colour default palette; the
-    // 16-colour modes get the EGA's 64 colours, the CGA-derived ones (04h-06h,
-    // 0Dh, 0Eh) the CGA's, monochrome 0Fh greys.
-    if (mode == 0x0F) {
+    // Mode 13h keeps the 256-colour default palette; the colour text modes
+    // and the 16-colour modes get the EGA's 64 colours, the CGA-derived ones
+    // (04h-06h, 0Dh, 0Eh) the CGA's, the monochrome ones (07h, 0Fh) greys.
+    if (mode == 0x07 || mode == 0x0F) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), monoColor(i));
-    } else if ((mode >= 0x10 && mode <= 0x12) || mode == kPlanarVbeBiosMode) {
+    } else if (mode <= 0x03 || (mode >= 0x10 && mode <= 0x12) || mode == kPlanarVbeBiosMode) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), egaColor(i));
     } else if ((mode >= 0x04 && mode <= 0x06) || mode == 0x0D || mode == 0x0E) {
         for (unsigned i = 0; i < 64; ++i) dac_.setEntry(static_cast<uint8_t>(i), cgaColor(i));
