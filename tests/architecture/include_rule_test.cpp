@@ -71,7 +71,7 @@ const Room* roomOf(const std::vector<Room>& rooms, const std::string& file) {
 // builds' include paths find it. Empty for a name the project has no file of
 // (a system header).
 std::string resolveInclude(const fs::path& root, const std::string& from, const std::string& name) {
-    for (const fs::path base : {fs::path(from).parent_path(), fs::path("src"), fs::path("include"), fs::path()}) {
+    for (const fs::path& base : {fs::path(from).parent_path(), fs::path("src"), fs::path("include"), fs::path()}) {
         const fs::path candidate = (base / name).lexically_normal();
         if (fs::is_regular_file(root / candidate)) return candidate.generic_string();
     }
