@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <csignal>
@@ -386,9 +387,12 @@ TEST(VgaWindowTrap, FarPointersAndZeroBasedPointersTrapToo) {
 }
 
 // How a fault that is not the window's ends the process: by the signal, or
-// through AddressSanitizer's handler, installed before ours.
+// through AddressSanitizer's handler, installed before ours, which exits
+// with 1 or aborts (ASAN_OPTIONS=abort_on_error=1, as CI runs it).
 #if defined(__SANITIZE_ADDRESS__)
-const auto kEndedByTheFault = ::testing::ExitedWithCode(1);
+bool kEndedByTheFault(int status) {
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 1) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+}
 constexpr const char* kFaultReport = "SEGV on unknown address";
 #else
 const auto kEndedByTheFault = ::testing::KilledBySignal(SIGSEGV);
