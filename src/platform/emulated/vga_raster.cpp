@@ -50,9 +50,7 @@ VgaRaster::VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const V
     rowStep_ = crtc.reg(0x13) * 2u;
     start_ = (uint32_t{crtc.reg(0x0C)} << 8) | crtc.reg(0x0D);
     lineCompare_ = crtc.lineCompare();
-    doubleword_ = (crtc.reg(0x14) & 0x40) != 0;
-    word_ = !doubleword_ && (modeControl & 0x40) == 0;
-    wrapBit_ = (modeControl & 0x20) ? 15 : 13;
+    addressing_ = CrtcAddressing::of(crtc);
     pan_ = attribute.reg(0x13) & 0x0F;
     panBelowSplit_ = (attributeMode & 0x20) == 0;
     screenOff_ = sequencer.screenOff();
@@ -73,14 +71,7 @@ VgaRaster::VgaRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer, const V
 }
 
 uint32_t VgaRaster::address(uint32_t counter, uint32_t rowScan) const {
-    uint32_t a;
-    if (doubleword_) {
-        a = counter << 2;
-    } else if (word_) {
-        a = (counter << 1) | ((counter >> wrapBit_) & 1);
-    } else {
-        a = counter;
-    }
+    uint32_t a = addressing_.at(counter);
     if (cgaRowScan_) a = (a & ~0x2000u) | ((rowScan & 1) << 13);
     if (herculesRowScan_) a = (a & ~0x4000u) | ((rowScan & 2) << 13);
     return a & 0xFFFF;

@@ -17,6 +17,7 @@
 
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
+#include "platform/emulated/vga_crtc_addressing.h"
 #include "platform/emulated/vga_graphics.h"
 #include "platform/emulated/vga_memory.h"
 #include "platform/emulated/vga_sequencer.h"
@@ -51,8 +52,7 @@ private:
     uint32_t lineCompare_ = 0x3FF;
     uint8_t pan_ = 0;
     bool panBelowSplit_ = true;
-    bool doubleword_ = false, word_ = false;
-    unsigned wrapBit_ = 13;
+    CrtcAddressing addressing_;
     bool cgaRowScan_ = false, herculesRowScan_ = false;
     bool screenOff_ = false;
     Shift shift_ = Shift::Planar16;

@@ -12,7 +12,6 @@ VgaTextRaster::VgaTextRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer,
     : memory_(memory) {
     const uint8_t overflow = crtc.reg(0x07);
     const uint8_t maxScanLine = crtc.reg(0x09);
-    const uint8_t modeControl = crtc.reg(0x17);
     const uint8_t attributeMode = attribute.reg(0x10);
     const uint32_t displayEnd =
         crtc.reg(0x12) | ((overflow & 0x02u) << 7) | ((overflow & 0x40u) << 3);  // Vertical Display End, 10 bits
@@ -26,9 +25,7 @@ VgaTextRaster::VgaTextRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer,
     rowStep_ = crtc.reg(0x13) * 2u;
     start_ = (uint32_t{crtc.reg(0x0C)} << 8) | crtc.reg(0x0D);
     lineCompare_ = crtc.lineCompare();
-    doubleword_ = (crtc.reg(0x14) & 0x40) != 0;
-    word_ = !doubleword_ && (modeControl & 0x40) == 0;
-    wrapBit_ = (modeControl & 0x20) ? 15 : 13;
+    addressing_ = CrtcAddressing::of(crtc);
     // Horizontal pel panning: in 9-dot cells 8 is no shift and 0-7 shift by
     // one more.
     const unsigned pan = attribute.reg(0x13) & 0x0F;
@@ -51,15 +48,7 @@ VgaTextRaster::VgaTextRaster(const VgaCrtc& crtc, const VgaSequencer& sequencer,
 }
 
 uint32_t VgaTextRaster::address(uint32_t counter) const {
-    uint32_t a;
-    if (doubleword_) {
-        a = counter << 2;
-    } else if (word_) {
-        a = (counter << 1) | ((counter >> wrapBit_) & 1);
-    } else {
-        a = counter;
-    }
-    return a & 0xFFFF;
+    return addressing_.at(counter) & 0xFFFF;
 }
 
 void VgaTextRaster::line(uint32_t y, uint8_t* out) {

@@ -21,6 +21,7 @@
 
 #include "platform/emulated/vga_attribute.h"
 #include "platform/emulated/vga_crtc.h"
+#include "platform/emulated/vga_crtc_addressing.h"
 #include "platform/emulated/vga_memory.h"
 #include "platform/emulated/vga_sequencer.h"
 
@@ -54,8 +55,7 @@ private:
     uint32_t rowStep_ = 0;
     uint32_t start_ = 0;
     uint32_t lineCompare_ = 0x3FF;
-    bool doubleword_ = false, word_ = true;
-    unsigned wrapBit_ = 13;
+    CrtcAddressing addressing_;
     unsigned pan_ = 0;
     bool panBelowSplit_ = true;
     bool screenOff_ = false;
