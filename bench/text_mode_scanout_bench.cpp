@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <vector>
 
 #include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/scanout.h"
+#include "scanout_frames.h"
 #include "support/test_machine.h"
 
 namespace quorvan::bench {
@@ -22,14 +22,7 @@ void TextModeScanoutXrgb8888(benchmark::State& st) {
     std::mt19937 rng(5);
     const uint32_t screen = mode == 7 ? emulated::kMonoTextBuffer : emulated::kColorTextBuffer;
     for (uint32_t i = 0; i < 4000; ++i) pc.memory().conventional[screen + i] = static_cast<uint8_t>(rng());
-    uint16_t w = 0, h = 0;
-    emulated::pictureSize(pc, w, h);
-    std::vector<uint32_t> out(size_t{w} * h);
-    for (auto _ : st) {
-        emulated::scanoutXrgb8888(pc, out.data(), w);
-        benchmark::ClobberMemory();
-    }
-    st.SetItemsProcessed(int64_t(st.iterations()) * w * h);
+    scanoutFrames(st, pc);
 }
 BENCHMARK(TextModeScanoutXrgb8888)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond);
 
