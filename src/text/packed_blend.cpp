@@ -133,15 +133,6 @@ __attribute__((target("avx2"))) inline void blendWideRow(uint8_t* destination, c
                             blendCodes(lastCodes, lastDestination, palette));
 }
 
-// Rows below 4 pixels.
-inline void blendFewPixels(uint8_t* destination, const uint8_t* row, uint32_t count, const uint8_t* palette) {
-    const uint64_t bits = packedBits(row, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = static_cast<uint32_t>(bits >> (2 * i)) & 3u;
-        if (value != 0) destination[i] = palette[value];
-    }
-}
-
 // The rows of one width class, the last first.
 template <uint32_t Bytes>
 __attribute__((target("avx2"), noinline)) void blendRowsOf(uint8_t* destination, size_t destinationStride,

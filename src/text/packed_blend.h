@@ -23,6 +23,15 @@ inline uint64_t packedBits(const uint8_t* row, uint32_t first) {
     return shift == 0 ? low : (low >> shift) | (block(b + 1) << (64 - shift));
 }
 
+// Rows below 4 pixels, pixel by pixel: the narrow rows of every form.
+inline void blendFewPixels(uint8_t* destination, const uint8_t* row, uint32_t count, const uint8_t* palette) {
+    const uint64_t bits = packedBits(row, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t value = static_cast<uint32_t>(bits >> (2 * i)) & 3u;
+        if (value != 0) destination[i] = palette[value];
+    }
+}
+
 // Pixel by pixel.
 void blendPackedPortable(uint8_t* destination, size_t destinationStride, const uint8_t* tile, uint32_t rows,
                          uint32_t count, const uint8_t* palette);

@@ -93,14 +93,6 @@ inline void blendTwoBlocksOf8(uint8_t* destination, const uint8_t* row, uint32_t
     vst1_u8(destination + last, blendValues(v1, d1, t.palette));
 }
 
-inline void blendFewPixels(uint8_t* destination, const uint8_t* row, uint32_t count, const uint8_t* palette) {
-    const uint64_t bits = packedBits(row, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = static_cast<uint32_t>(bits >> (2 * i)) & 3u;
-        if (value != 0) destination[i] = palette[value];
-    }
-}
-
 enum class Rows { kFew, kTwo8, kWide };
 
 // The rows of one width class, the last first.

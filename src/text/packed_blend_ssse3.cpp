@@ -2,6 +2,8 @@
 // same bytes as the portable loop for every row.
 #include "text/packed_rows_ssse3.h"
 
+#include "text/packed_blend.h"
+
 #ifdef QUORVAN_SSE
 
 #include <tmmintrin.h>
@@ -80,18 +82,6 @@ QV_SSSE3 inline __m128i codes16(uint64_t bits, const CodeConstants& c) {
     return codesOf(withNibbles(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bits))), c.pickLow, c);
 }
 
-// The 64 bits of 32 pixels from pixel `first` of a packed row.
-inline uint64_t packedBits(const uint8_t* row, uint32_t first) {
-    auto block = [row](uint32_t b) {
-        uint64_t bits;
-        std::memcpy(&bits, row + (b / 2) * kPackedGroupBytes + (b % 2) * 8, 8);
-        return bits;
-    };
-    const uint32_t b = first / 32, shift = 2 * (first % 32);
-    const uint64_t low = block(b);
-    return shift == 0 ? low : (low >> shift) | (block(b + 1) << (64 - shift));
-}
-
 // Colours where the code is not 0, else the destination.
 QV_SSSE3 inline __m128i blendCodes(__m128i codes, __m128i destination, __m128i palette) {
     return select(_mm_cmpeq_epi8(codes, _mm_setzero_si128()), destination, pick(palette, codes));
@@ -138,15 +128,6 @@ QV_SSSE3 inline void blendWideRow(uint8_t* destination, const uint8_t* row, uint
         storeBytes(destination + i, blendCodes(codes16(bits, c), d, palette));
     }
     if (i != count) storeBytes(destination + last, blendCodes(lastCodes, lastDestination, palette));
-}
-
-// Rows below 4 pixels.
-inline void blendFewPixels(uint8_t* destination, const uint8_t* row, uint32_t count, const uint8_t* palette) {
-    const uint64_t bits = packedBits(row, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = static_cast<uint32_t>(bits >> (2 * i)) & 3u;
-        if (value != 0) destination[i] = palette[value];
-    }
 }
 
 // The rows of one width class, the last first.
