@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
+#include "platform/emulated/pixel_rows_plain.h"
 
 #ifdef QUORVAN_X86
 #include <immintrin.h>
@@ -39,19 +40,6 @@ Rgb24Table rgb24Table(const ShownPalette& palette) {
 }
 
 namespace {
-
-void xrgbPlain(const uint8_t* indices, size_t count, const uint32_t* table, uint32_t* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = table[indices[i]];
-}
-
-void rgb24Plain(const uint8_t* indices, size_t count, const uint32_t* packed, uint8_t* out) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = packed[indices[i]];
-        out[i * 3 + 0] = static_cast<uint8_t>(c);
-        out[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
-        out[i * 3 + 2] = static_cast<uint8_t>(c >> 16);
-    }
-}
 
 #ifdef QUORVAN_X86
 

@@ -6,6 +6,7 @@
 // range. The planes are stored interleaved again: four for XRGB8888, three
 // for RGB24. Rows too short to repay the split take the plain loop.
 #include "platform/emulated/pixel_formats_neon.h"
+#include "platform/emulated/pixel_rows_plain.h"
 
 #ifdef QUORVAN_ARM64
 #include <arm_neon.h>
@@ -41,19 +42,6 @@ BytePlanes splitTable(const uint32_t* table) {
     result = vqtbx4q_u8(result, vld1q_u8_x4(plane + 128), indices);
     indices = vsubq_u8(indices, step);
     return vqtbx4q_u8(result, vld1q_u8_x4(plane + 192), indices);
-}
-
-void xrgbPlain(const uint8_t* indices, size_t count, const uint32_t* table, uint32_t* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = table[indices[i]];
-}
-
-void rgb24Plain(const uint8_t* indices, size_t count, const uint32_t* packed, uint8_t* out) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = packed[indices[i]];
-        out[i * 3 + 0] = static_cast<uint8_t>(c);
-        out[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
-        out[i * 3 + 2] = static_cast<uint8_t>(c >> 16);
-    }
 }
 
 }  // namespace
