@@ -4,10 +4,10 @@
 // - A block of 16 equal indices (the flat areas most of a DOS frame is made
 //   of) is one looked-up colour stored four times, and a run continues 64
 //   pixels a check.
-// - Other blocks take their indices two at a time through the pair table
-//   (pixel_pairs_wasm.h): one load and one 64-bit lane for two pixels. Until
-//   the pairs of the table are built, four looked-up pixels go out in one
-//   store.
+// - Other blocks look up four pixels and store them at once. In calls of
+//   whole frames they take their indices two at a time through the pair
+//   table (pixel_pairs_wasm.h) once it is built: one load and one 64-bit
+//   lane for two pixels.
 //
 // The RGB24 form looks up four pixels at a time and drops their fourth bytes
 // with a byte shuffle.

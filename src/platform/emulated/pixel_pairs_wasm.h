@@ -4,14 +4,14 @@
 // make two pixels (two little-endian words in memory order). The 65536 pairs
 // (512 KiB) come from a 256-entry table and stay while its entries do.
 //
-// Two costs decide when the pairs are used. Checking that a row's table is
-// still the one they were made of compares 1 KiB, as much as looking up
-// some 200 pixels singly saves over pairs; so a row asks only after its
-// first kAskEvery pixels with mixed indices (the few mixed blocks at the
-// edges of flat areas never ask). Building them costs as much as looking up
-// about 80000 pixels singly, so a table that changes every frame (a program
-// cycling its palette) keeps its pixels looked up singly until enough of
-// them have been looked up with the same table to pay for the build.
+// Two costs decide when the pairs are used, both measured under node. The
+// check that a call's table is still the one they were made of compares
+// 1 KiB, which costs what the pairs save over some 500 pixels: only calls of
+// whole frames (the canvas's) ask, a scan-out's rows never do, and a call
+// asks only once it has looked up kAskEvery mixed pixels. Building them
+// costs what they save over about 80000 pixels, so a table that changes
+// every frame (a program cycling its palette) has its pixels looked up
+// singly until that many have been looked up with the same table.
 #pragma once
 
 #include <cstddef>
@@ -24,20 +24,19 @@ namespace quorvan::emulated {
 
 class PixelPairs {
 public:
-    // Calls of fewer pixels (the rows of a scan-out) never ask: they could
-    // not win back the comparison.
+    // Calls of fewer pixels never ask.
     static constexpr size_t kWorthAskingFrom = 16384;
     static constexpr uint32_t kAskEvery = 64;
     // Pixels looked up singly with one table before its pairs are built.
-    static constexpr uint32_t kSinglePixelsBeforeBuilding = 32768;
+    static constexpr uint32_t kSinglePixelsBeforeBuilding = 65536;
 
-    // What one row conversion has told the cache.
+    // What one call has told the cache.
     struct Looking {
         bool compared = false;  // its table against the cache's
     };
 
-    // After `pixels` more pixels of a row looked up singly with `table`: its
-    // pairs, or nullptr while they are not built. The row's first call
+    // After `pixels` more pixels of a call looked up singly with `table`:
+    // its pairs, or nullptr while they are not built. A call's first ask
     // compares `table` with the cache's; another table starts the count of
     // single lookups afresh.
     [[gnu::noinline]] const uint64_t* afterSingleLookups(const uint32_t* table, Looking& looking, uint32_t pixels);
