@@ -232,13 +232,11 @@ TEST(Scanout, EveryRowFormEqualsThePlainLoops) {
 void fillWithRuns(std::vector<uint8_t>& indices, Random& random) {
     size_t i = 0;
     while (i < indices.size()) {
-        const size_t length = std::min<size_t>(indices.size() - i, random.pick(0, 3) == 0 ? random.pick(1, 2000)
-                                                                                          : random.pick(1, 90));
+        const size_t length =
+            std::min<size_t>(indices.size() - i, random.pick(0, 3) == 0 ? random.pick(1, 2000) : random.pick(1, 90));
         const uint8_t a = random.byte(), b = random.byte();
         switch (random.pick(0, 3)) {
-            case 0:
-                std::fill_n(indices.begin() + static_cast<std::ptrdiff_t>(i), length, a);
-                break;
+            case 0: std::fill_n(indices.begin() + static_cast<std::ptrdiff_t>(i), length, a); break;
             case 1:
                 for (size_t k = 0; k < length; ++k) indices[i + k] = random.pick(0, 1) ? a : b;
                 break;
@@ -276,8 +274,7 @@ TEST(Scanout, EveryRowFormEqualsThePlainLoopsOverRunsAndChangingTables) {
                 for (uint32_t& entry : table) entry = random.pick(0, 0xFFFFFFu);
                 change = "new";
                 break;
-            default:
-                break;
+            default: break;
         }
         // Rows of a scan-out, and whole frames at once as the canvas has them.
         const size_t count = random.pick(0, 2) == 0 ? random.pick(16000, 70000) : random.pick(0, 3000);

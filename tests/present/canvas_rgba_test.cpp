@@ -59,12 +59,15 @@ TEST(CanvasRgba, FramesOfRunsAndNoiseWithChangingPalettes) {
                 c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
         const unsigned noise = random() % 4;  // 0: noise everywhere
         for (size_t i = 0; i < snapshot.indices.size();) {
-            const size_t length = std::min<size_t>(snapshot.indices.size() - i, 1 + random() % (random() % 4 ? 90 : 3000));
+            const uint32_t longest = random() % 4 ? 90 : 3000;
+            const size_t length = std::min<size_t>(snapshot.indices.size() - i, 1 + random() % longest);
             const uint8_t a = static_cast<uint8_t>(random()), b = static_cast<uint8_t>(random());
             const unsigned kind = noise == 0 ? 3 : random() % 4;
             for (size_t k = 0; k < length; ++k) {
-                const uint8_t pick = kind == 0 ? a : kind == 1 ? (random() & 1 ? a : b)
-                                   : kind == 2 ? static_cast<uint8_t>(a + random() % 4) : static_cast<uint8_t>(random());
+                const uint8_t pick = kind == 0   ? a
+                                     : kind == 1 ? (random() & 1 ? a : b)
+                                     : kind == 2 ? static_cast<uint8_t>(a + random() % 4)
+                                                 : static_cast<uint8_t>(random());
                 snapshot.indices[i + k] = pick;
             }
             i += length;
@@ -74,8 +77,8 @@ TEST(CanvasRgba, FramesOfRunsAndNoiseWithChangingPalettes) {
         for (size_t i = 0; i < canvas.size(); ++i) {
             const emulated::Rgb& c = snapshot.palette[snapshot.indices[i]];
             const uint32_t expected = c.red | (c.green << 8) | (c.blue << 16) | 0xFF000000u;
-            ASSERT_EQ(canvas[i], expected) << "seed " << seed << ", frame " << frame << ", palette change " << change
-                                           << ", pixel " << i;
+            ASSERT_EQ(canvas[i], expected)
+                << "seed " << seed << ", frame " << frame << ", palette change " << change << ", pixel " << i;
         }
     }
 }
