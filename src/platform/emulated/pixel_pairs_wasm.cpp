@@ -63,10 +63,14 @@ const uint64_t* PixelPairs::build() {
     return pairs_;
 }
 
-PixelPairs& pixelPairs() {
-    static PixelPairs pairs;
-    return pairs;
-}
+namespace {
+
+// Zeros in memory from the start: nothing to construct, nothing to transfer.
+constinit PixelPairs cache;
+
+}  // namespace
+
+PixelPairs& pixelPairs() { return cache; }
 
 }  // namespace quorvan::emulated
 

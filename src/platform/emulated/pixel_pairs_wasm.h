@@ -48,7 +48,7 @@ private:
     bool known_ = false;                    // table_ holds a table
     bool built_ = false;                    // pairs_ are table_'s
     uint32_t singlePixels_ = 0;
-    alignas(16) uint64_t pairs_[65536];
+    alignas(16) uint64_t pairs_[65536] = {};
 };
 
 // The one cache of the browser build's scan-out (its code runs on one thread).
