@@ -5,8 +5,8 @@
 // (two blocks up to 32 bytes, three up to 48, four up to 64), each block
 // after the first ending at the row's end or 16 bytes before it and
 // overlapping the one before, all loaded before the first store. Longer
-// rows loop over four blocks at a time and end with the last four blocks,
-// loaded before the loop. Calls are direct, never through a pointer, so
+// rows loop over four blocks at a time, then single blocks, and end with
+// the block that ends at the row's end, loaded before the loop. Calls are direct, never through a pointer, so
 // nothing here has to be prepared for the program to pause. Rows under 16
 // bytes are those of narrow_sprite_rows.h.
 #include "draw/sprite_rows_wasm.h"
@@ -60,22 +60,15 @@ inline void drawThreeBlocks(uint8_t* destination, const uint8_t* source, uint32_
     store(destination + last, select(s2, d2));
 }
 
-// More than 64 bytes: four blocks at a time, then the last 64 bytes from
-// what they held before the first store.
+// More than 64 bytes: four blocks at a time, then whole blocks, then the
+// block that ends at the row's end, loaded before the first store.
 inline void drawBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    const uint32_t last = count - 32;
-    const v128_t t0 = load(source + last - 32), t1 = load(source + last - 16);
-    const v128_t t2 = load(source + last), t3 = load(source + last + 16);
-    const v128_t u0 = load(destination + last - 32), u1 = load(destination + last - 16);
-    const v128_t u2 = load(destination + last), u3 = load(destination + last + 16);
+    const uint32_t last = count - 16;
+    const v128_t tailSource = load(source + last), tailDestination = load(destination + last);
     uint32_t i = 0;
     for (; i + 64 <= count; i += 64) drawFour(destination, source, i, i + 32);
-    if (i != count) {
-        store(destination + last - 32, select(t0, u0));
-        store(destination + last - 16, select(t1, u1));
-        store(destination + last, select(t2, u2));
-        store(destination + last + 16, select(t3, u3));
-    }
+    for (; i + 16 <= count; i += 16) store(destination + i, select(load(source + i), load(destination + i)));
+    if (i != count) store(destination + last, select(tailSource, tailDestination));
 }
 
 enum class Rows { kTwo, kThree, kFour, kBlocks };
