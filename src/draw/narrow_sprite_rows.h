@@ -108,7 +108,13 @@ inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, con
     }
 }
 
-// `rows` rows of `count` bytes, 1 to 15, top to bottom.
+// `rows` rows of `count` bytes, 1 to 15, top to bottom. In the browser build
+// drawn in place in the drawing call: left to itself, the compiler makes it
+// a call there, for which the engine saves and restores the caller's live
+// registers. Native compilers inline it by themselves.
+#ifdef QUORVAN_WASM_SIMD
+[[gnu::always_inline]]
+#endif
 inline void drawNarrowRows(uint8_t* destination, size_t destinationStride, const uint8_t* source,
                            size_t sourceStride, uint32_t count, uint32_t rows) {
     if (count >= 8) {
