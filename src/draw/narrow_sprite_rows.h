@@ -97,7 +97,8 @@ inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, con
         // Rows of exactly one block, as sprites 4 or 8 pixels wide have.
 #ifdef QUORVAN_WASM_SIMD
         if constexpr (Bytes == 8) {
-            if (destinationStride >= 8) return drawEightBytePairs(destination, destinationStride, source, sourceStride, rows);
+            if (destinationStride >= 8)
+                return drawEightBytePairs(destination, destinationStride, source, sourceStride, rows);
         }
 #endif
         for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride)

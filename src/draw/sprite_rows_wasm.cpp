@@ -1,14 +1,14 @@
-// Sprite rows in WebAssembly SIMD, by the plan of the x86 forms, written for
-// what the engine makes of it: the engine checks for interrupts once per
-// loop iteration and keeps few values in registers across a loop, so every
-// row up to 64 bytes is a fixed set of 16-byte blocks without an inner loop
-// (two blocks up to 32 bytes, three up to 48, four up to 64), each block
-// after the first ending at the row's end or 16 bytes before it and
-// overlapping the one before, all loaded before the first store. Longer
-// rows loop over four blocks at a time, then single blocks, and end with
-// the block that ends at the row's end, loaded before the loop. Calls are direct, never through a pointer, so
-// nothing here has to be prepared for the program to pause. Rows under 16
-// bytes are those of narrow_sprite_rows.h.
+// Sprite rows in WebAssembly SIMD, by the plan of the x86 forms, shaped for
+// the engine that compiles them: every turn of a loop costs an interrupt
+// check there, so each row up to 64 bytes is a fixed set of 16-byte blocks
+// with no inner loop (two up to 32 bytes, three up to 48, four up to 64);
+// every block after the first ends at the row's end or 16 bytes before it,
+// overlapping the one before, and all are loaded before the first store.
+// Longer rows loop over four blocks at a time, then single blocks, and end
+// with the block that ends at the row's end, loaded before the loop. Every
+// call here is direct, never through a pointer, so none of it has to be
+// prepared for the program to pause. Rows under 16 bytes are those of
+// narrow_sprite_rows.h.
 #include "draw/sprite_rows_wasm.h"
 
 #ifdef QUORVAN_WASM_SIMD
