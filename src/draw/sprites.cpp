@@ -13,6 +13,7 @@
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
 #include "frame/library_thread.h"
+#include "frame/no_pause.h"
 #include "quorvan.h"
 
 namespace quorvan::draw {
@@ -23,8 +24,14 @@ ClipRect currentClip() {
 }
 
 void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
-    // Resolved first, while little else is live across the platform call.
-    const VideoMemory video = VideoMemory::current();
+    drawSpriteInto(VideoMemory::current(), x, y, sprite, clip);
+}
+
+// Calls nothing of the platform, so nothing that could pause: the browser
+// build does not instrument it (cmake/wasm_library.cmake), and only the
+// entry point, up to its platform call, pays for the pause.
+QUORVAN_NO_PAUSE void drawSpriteInto(const VideoMemory& video, int16_t x, int16_t y, const uint8_t* sprite,
+                                     const ClipRect& clip) {
     const int32_t w = static_cast<int16_t>(loadLe16(sprite));
     const int32_t h = static_cast<int16_t>(loadLe16(sprite + 2));
 
@@ -58,6 +65,7 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
     drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
                    static_cast<uint32_t>(rows));
 }
+QUORVAN_KEEP_OUT_OF_LINE(drawSpriteInto);
 
 }  // namespace quorvan::draw
 
@@ -76,7 +84,9 @@ void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void PUTSPR(int16_t x, int16_t y, const void* sprite) {
     QUORVAN_ENTRY();
-    draw::drawSprite(x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
+    // The selector resolved here, so that the drawing itself is a call that
+    // cannot pause.
+    draw::drawSpriteInto(draw::VideoMemory::current(), x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
 }
 
 }  // extern "C"

@@ -84,6 +84,12 @@ void EmulatedPc::noticeRetrace(bool atWait) {
     observer_->onRetrace(*this);
 }
 
+void EmulatedPc::pollNow(bool wake) {
+    if (wake) serviceWake();
+    if (interrupts_.armed()) interrupts_.service();
+    else if (interrupts_.mouseArmed()) interrupts_.serviceMouse();
+}
+
 void EmulatedPc::serviceWake() {
     wakeRequested_.store(false, std::memory_order_relaxed);
     if (!observer_) return;
