@@ -40,5 +40,12 @@ set(QUORVAN_NO_PAUSE_FUNCTIONS
   "quorvan::draw::drawSpriteRowsCut*"
   "quorvan::draw::*::drawRowsSse2*"
   "quorvan::draw::*::drawRowSse2*")
+# The sprite body is exported: so every program holds each listed function
+# (a name that matches nothing makes every link warn), and the WebAssembly
+# optimiser, which inlines a function with one caller whatever the compiler
+# was told, leaves it out of line. A change of its parameters fails the link
+# here.
+target_link_options(quorvan INTERFACE
+  "LINKER:--export=_ZN7quorvan4draw14drawSpriteIntoERKNS0_11VideoMemoryEssPKhRKNS0_8ClipRectE")
 list(JOIN QUORVAN_NO_PAUSE_FUNCTIONS "','" quorvan_no_pause_joined)
 target_link_options(quorvan INTERFACE "-sASYNCIFY_REMOVE=['${quorvan_no_pause_joined}']")

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "draw/video_memory.h"
-
 namespace quorvan::draw {
 
 // Columns x1 to x2 - 1 and lines y1 to y2 - 1.
@@ -20,7 +18,5 @@ ClipRect currentClip();
 // Draws the non-zero pixels of `sprite` with its top left pixel at (x, y),
 // clipped to `clip`, into the memory of the video selector.
 void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip);
-// The same into memory already resolved.
-void drawSpriteInto(const VideoMemory& video, int16_t x, int16_t y, const uint8_t* sprite, const ClipRect& clip);
 
 }  // namespace quorvan::draw

@@ -23,13 +23,10 @@ ClipRect currentClip() {
     return {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
 }
 
-void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
-    drawSpriteInto(VideoMemory::current(), x, y, sprite, clip);
-}
-
-// Calls nothing of the platform, so nothing that could pause: the browser
-// build does not instrument it (cmake/wasm_library.cmake), and only the
-// entry point, up to its platform call, pays for the pause.
+// Draws into memory already resolved. It calls nothing of the platform, so
+// nothing that could pause: the browser build does not instrument it
+// (cmake/wasm_library.cmake), and only the entry point, up to its platform
+// call, pays for the pause.
 QUORVAN_NO_PAUSE void drawSpriteInto(const VideoMemory& video, int16_t x, int16_t y, const uint8_t* sprite,
                                      const ClipRect& clip) {
     const int32_t w = static_cast<int16_t>(loadLe16(sprite));
@@ -65,7 +62,10 @@ QUORVAN_NO_PAUSE void drawSpriteInto(const VideoMemory& video, int16_t x, int16_
     drawSpriteRows(video, destination, source, static_cast<size_t>(w), static_cast<uint32_t>(cols),
                    static_cast<uint32_t>(rows));
 }
-QUORVAN_KEEP_OUT_OF_LINE(drawSpriteInto);
+
+void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
+    drawSpriteInto(VideoMemory::current(), x, y, sprite, clip);
+}
 
 }  // namespace quorvan::draw
 

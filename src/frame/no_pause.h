@@ -8,18 +8,17 @@
 // selector before calling it), and its calls through pointers go only to the
 // forms of a kernel table, which call nothing. cmake/wasm_library.cmake lists
 // these bodies so that they are left plain; the build checks that none of
-// them reaches a pause by a direct call (cmake/check_no_pause.cmake).
+// them reaches a pause by a direct call (tests/wasm/no_pause_check.cmake).
 #pragma once
 
-// Out of line, so that the listed name is the whole body.
-#define QUORVAN_NO_PAUSE __attribute__((noinline))
-
 #if defined(__EMSCRIPTEN__)
-// The WebAssembly optimiser inlines a function with one caller whatever the
-// compiler was told; one whose address is in the function table it leaves
-// out of line. The pointer is never called; the linker keeps it as an
-// external symbol marked used.
-#define QUORVAN_KEEP_OUT_OF_LINE(function) [[gnu::used]] extern const auto kOutOfLine_##function = &function
+// Out of line, so that the listed name is the whole body (the browser build
+// also exports it: the WebAssembly optimiser would inline a function with
+// one caller whatever the compiler was told).
+#define QUORVAN_NO_PAUSE __attribute__((noinline))
 #else
-#define QUORVAN_KEEP_OUT_OF_LINE(function) static_assert(true)
+// Natively nothing pauses this way: the body stays inlined in its entry
+// point, as fast as before the split.
+#define QUORVAN_NO_PAUSE inline __attribute__((always_inline))
 #endif
+
