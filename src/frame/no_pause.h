@@ -21,4 +21,3 @@
 // point, as fast as before the split.
 #define QUORVAN_NO_PAUSE inline __attribute__((always_inline))
 #endif
-
