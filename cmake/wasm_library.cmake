@@ -21,3 +21,31 @@ target_link_options(quorvan INTERFACE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432)
+# Functions that no pause can come through, left out of Asyncify's
+# instrumentation, so that only an entry point up to its platform call pays
+# for the unwinding. Each calls nothing of the platform, the host or stdio;
+# its only calls through pointers go to the forms of a kernel table (the
+# sprite row forms), which call nothing at all:
+# - the sprite drawing body, reached once the entry point has resolved the
+#   selector (draw/sprites.cpp, marked QUORVAN_NO_PAUSE);
+# - the sprite row dispatchers that pick a row form and call it
+#   (draw/sprite_rows.cpp).
+# Names as the names section spells them, without parameters ('*' matches
+# any text; no commas, spaces or quotes). tests/wasm/no_pause_check.cmake
+# links a probe with the unwinding's report and fails when any of them
+# reaches a pause by a direct call. A name that matches nothing only costs
+# speed (the link warns).
+set(QUORVAN_NO_PAUSE_FUNCTIONS
+  "quorvan::draw::drawSpriteInto*"
+  "quorvan::draw::drawSpriteRowsCut*"
+  "quorvan::draw::*::drawRowsSse2*"
+  "quorvan::draw::*::drawRowSse2*")
+# The sprite body is exported: so every program holds each listed function
+# (a name that matches nothing makes every link warn), and the WebAssembly
+# optimiser, which inlines a function with one caller whatever the compiler
+# was told, leaves it out of line. A change of its parameters fails the link
+# here.
+target_link_options(quorvan INTERFACE
+  "LINKER:--export=_ZN7quorvan4draw14drawSpriteIntoERKNS0_11VideoMemoryEssPKhRKNS0_8ClipRectE")
+list(JOIN QUORVAN_NO_PAUSE_FUNCTIONS "','" quorvan_no_pause_joined)
+target_link_options(quorvan INTERFACE "-sASYNCIFY_REMOVE=['${quorvan_no_pause_joined}']")

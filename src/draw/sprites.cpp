@@ -13,6 +13,7 @@
 #include "draw/video_memory.h"
 #include "frame/library_state.h"
 #include "frame/library_thread.h"
+#include "frame/no_pause.h"
 #include "quorvan.h"
 
 namespace quorvan::draw {
@@ -22,9 +23,12 @@ ClipRect currentClip() {
     return {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
 }
 
-void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
-    // Resolved first, while little else is live across the platform call.
-    const VideoMemory video = VideoMemory::current();
+// Draws into memory already resolved. It calls nothing of the platform, so
+// nothing that could pause: the browser build does not instrument it
+// (cmake/wasm_library.cmake), and only the entry point, up to its platform
+// call, pays for the pause.
+QUORVAN_NO_PAUSE void drawSpriteInto(const VideoMemory& video, int16_t x, int16_t y, const uint8_t* sprite,
+                                     const ClipRect& clip) {
     const int32_t w = static_cast<int16_t>(loadLe16(sprite));
     const int32_t h = static_cast<int16_t>(loadLe16(sprite + 2));
 
@@ -59,6 +63,10 @@ void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
                    static_cast<uint32_t>(rows));
 }
 
+void drawSprite(int16_t x, int16_t y, const uint8_t* sprite, ClipRect clip) {
+    drawSpriteInto(VideoMemory::current(), x, y, sprite, clip);
+}
+
 }  // namespace quorvan::draw
 
 using namespace quorvan;
@@ -76,7 +84,9 @@ void SETCLIP(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void PUTSPR(int16_t x, int16_t y, const void* sprite) {
     QUORVAN_ENTRY();
-    draw::drawSprite(x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
+    // The selector resolved here, so that the drawing itself is a call that
+    // cannot pause.
+    draw::drawSpriteInto(draw::VideoMemory::current(), x, y, static_cast<const uint8_t*>(sprite), draw::currentClip());
 }
 
 }  // extern "C"

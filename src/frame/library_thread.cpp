@@ -12,6 +12,7 @@ namespace detail {
 
 std::atomic<const void*> g_libraryThread{nullptr};
 
+#if !defined(__EMSCRIPTEN__)
 void refuseEntry(const char* entry) {
     if (libraryEnded()) return;
     // One write, so that the line stays whole beside the library thread's
@@ -30,6 +31,7 @@ void refuseEntry(const char* entry) {
     }
     std::_Exit(kWrongThreadExitCode);
 }
+#endif
 
 }  // namespace detail
 

@@ -22,7 +22,15 @@ extern std::atomic<const void*> g_libraryThread;
 // returns at once) only once the library has been unloaded; otherwise ends
 // the program, naming `entry`. Returning nothing, it lets the fast path keep
 // no arguments alive across the call.
+#if defined(__EMSCRIPTEN__)
+// The browser build runs on one thread, so an entry off the library's thread
+// is one before the start or after the unload: it returns. Inline and empty,
+// the check calls nothing, so an entry point that reaches no other call is
+// no function the browser's unwinding has to instrument.
+inline void refuseEntry(const char*) {}
+#else
 void refuseEntry(const char* entry);
+#endif
 }  // namespace detail
 
 // An identity of the calling thread, unique among the threads alive: its

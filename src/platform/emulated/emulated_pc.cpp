@@ -84,6 +84,14 @@ void EmulatedPc::noticeRetrace(bool atWait) {
     observer_->onRetrace(*this);
 }
 
+#ifdef __EMSCRIPTEN__
+void EmulatedPc::pollNow(bool wake) {
+    if (wake) serviceWake();
+    if (interrupts_.armed()) interrupts_.service();
+    else if (interrupts_.mouseArmed()) interrupts_.serviceMouse();
+}
+#endif
+
 void EmulatedPc::serviceWake() {
     wakeRequested_.store(false, std::memory_order_relaxed);
     if (!observer_) return;

@@ -110,9 +110,17 @@ public:
     // Then runs the program's interrupt handlers that have come due
     // (hardware_interrupts.h): every entry is a safe point.
     void poll() {
+#ifdef __EMSCRIPTEN__
+        // In the browser each call here that may pause costs the entry point
+        // code to unwind through it: the checks stay inline, the work is one
+        // call out of line.
+        const bool wake = wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due();
+        if (wake || interrupts_.armed() || interrupts_.mouseArmed()) [[unlikely]] pollNow(wake);
+#else
         if (wakeRequested_.load(std::memory_order_relaxed) || clockPoll_.due()) serviceWake();
         if (interrupts_.armed()) interrupts_.service();
         else if (interrupts_.mouseArmed()) interrupts_.serviceMouse();
+#endif
     }
     // A safe point that also brings the BIOS tick count up to date when no
     // handler of the program's is installed (waits, int 16h; int 1Ah does it
@@ -183,6 +191,11 @@ public:
     void* heapAllocate(uint32_t size) override { return heap_.allocate(size); }
 
 private:
+#ifdef __EMSCRIPTEN__
+    // What poll() found to do: the wake-up (or the look at the clock) when
+    // `wake`, then the interrupts that have come due.
+    void pollNow(bool wake);
+#endif
     void serviceWake();
     void modeSet(bool before);
     // Registers every device's ports and vectors (machine_wiring.cpp).
