@@ -37,7 +37,15 @@ inline void fillRow(uint8_t* to, uint8_t value, size_t n) {
         return;
     }
     const v128_t v = wasm_i8x16_splat(static_cast<int8_t>(value));
-    for (size_t i = 0; i + 16 <= n; i += 16) wasm_v128_store(to + i, v);
+    // Four stores a turn: each turn of a loop costs the engine a check.
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        wasm_v128_store(to + i, v);
+        wasm_v128_store(to + i + 16, v);
+        wasm_v128_store(to + i + 32, v);
+        wasm_v128_store(to + i + 48, v);
+    }
+    for (; i + 16 <= n; i += 16) wasm_v128_store(to + i, v);
     wasm_v128_store(to + n - 16, v);
 }
 #else
