@@ -60,9 +60,13 @@ QV_SSSE3 inline CodeConstants codeConstants() {
             _mm_load_si128(reinterpret_cast<const __m128i*>(kCodeTables.mask))};
 }
 
+// Each byte's upper nibble in its lower one (the byte above's lower nibble
+// comes into the upper, which codesOf masks away).
+QV_SSSE3 inline __m128i upperNibbles(__m128i bits) { return _mm_srli_epi16(bits, 4); }
+
 // The bits of 32 pixels in the low 8 bytes of `bits` and beside them the
 // same shifted by 4.
-QV_SSSE3 inline __m128i withNibbles(__m128i bits) { return _mm_unpacklo_epi64(bits, _mm_srli_epi64(bits, 4)); }
+QV_SSSE3 inline __m128i withNibbles(__m128i bits) { return _mm_unpacklo_epi64(bits, upperNibbles(bits)); }
 
 QV_SSSE3 inline __m128i codesOf(__m128i nibbles, __m128i pickHalf, const CodeConstants& c) {
     return _mm_and_si128(pick(nibbles, pickHalf), c.mask);
@@ -110,7 +114,8 @@ QV_SSSE3 inline void blendWideRow(uint8_t* destination, const uint8_t* row, uint
     const uint8_t* group = row;
     for (; i + 64 <= count; i += 64, group += kPackedGroupBytes) {
         const __m128i bits = loadBytes(group);
-        const __m128i low = withNibbles(bits), high = withNibbles(_mm_unpackhi_epi64(bits, bits));
+        const __m128i upper = upperNibbles(bits);
+        const __m128i low = _mm_unpacklo_epi64(bits, upper), high = _mm_unpackhi_epi64(bits, upper);
         uint8_t* const to = destination + i;
         const __m128i d0 = loadBytes(to), d1 = loadBytes(to + 16), d2 = loadBytes(to + 32), d3 = loadBytes(to + 48);
         storeBytes(to, blendCodes(codesOf(low, c.pickLow, c), d0, palette));
