@@ -156,11 +156,13 @@ QV_SSSE3 __attribute__((noinline)) void blendRowsOf(uint8_t* destination, size_t
 
 QV_SSSE3 void blendPackedSsse3(uint8_t* destination, size_t destinationStride, const uint8_t* tile, uint32_t rows,
                                uint32_t count, const uint8_t* palette) {
-    PackedBlendFunction rowsOf = blendRowsOf<0>;
-    if (count >= 16) rowsOf = blendRowsOf<16>;
-    else if (count >= 8) rowsOf = blendRowsOf<8>;
-    else if (count >= 4) rowsOf = blendRowsOf<4>;
-    rowsOf(destination, destinationStride, tile, rows, count, palette);
+    // Direct calls: Asyncify instruments every function that calls through
+    // a pointer in the browser build, since it cannot tell that none of
+    // these pauses.
+    if (count >= 16) blendRowsOf<16>(destination, destinationStride, tile, rows, count, palette);
+    else if (count >= 8) blendRowsOf<8>(destination, destinationStride, tile, rows, count, palette);
+    else if (count >= 4) blendRowsOf<4>(destination, destinationStride, tile, rows, count, palette);
+    else blendRowsOf<0>(destination, destinationStride, tile, rows, count, palette);
 }
 
 }  // namespace quorvan::text
