@@ -87,7 +87,8 @@ QV_SSSE3 inline __m128i loadBytes(const uint8_t* p) { return _mm_loadu_si128(rei
 
 // The 16 colours of the codes, that of code 0 as 0.
 QV_SSSE3 inline __m128i paletteOf(const uint8_t* palette) {
-    return _mm_and_si128(loadBytes(palette), _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    return _mm_and_si128(loadBytes(palette),
+                         _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
 }
 QV_SSSE3 inline void storeBytes(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 

@@ -1,7 +1,9 @@
 // Packing text rows in 128-bit registers: the AVX2 form's steps with a
 // glyph's 16 row words in two registers (rows 0-7 and rows 8-15), each
-// group turned into rows by two 8 x 8 transposes. Natively it serves CPUs
-// without AVX2; in the browser build it is the vector form.
+// group turned into rows by two 8 x 8 transposes. Strings of one pitch take
+// a path of their own also where the right edge cuts them, eight glyphs at
+// a time with fixed shifts. Natively it serves CPUs without AVX2; in the
+// browser build it is the vector form.
 #include "text/packed_rows_ssse3.h"
 
 #ifdef QUORVAN_SSE
@@ -305,10 +307,8 @@ struct PitchBlock {
         }
         uint8_t* const first = block + size_t{word} * kWordBytes;
         storeAligned(first, orRows(shiftedLeftBy<2 * w>(rows), follows));
-        if constexpr (w == 0)
-            state.spill = zeroRows();
-        else
-            state.spill = shiftedRightBy<16 - 2 * w>(rows);
+        if constexpr (w == 0) state.spill = zeroRows();
+        else state.spill = shiftedRightBy<16 - 2 * w>(rows);
         state.end = first + kWordBytes;
     }
 
@@ -344,9 +344,8 @@ struct PitchBlock {
 
 // Every glyph `advance` columns wide, `pitch` (9 to 16) columns apart.
 template <TextColors Colors>
-QV_SSSE3 inline PitchedWords packFixedPitch(uint8_t* words, const uint8_t* chars, uint32_t count,
-                                            const uint8_t* glyphs, size_t bytesPerGlyph, uint32_t advance,
-                                            uint32_t pitch) {
+QV_SSSE3 inline PitchedWords packFixedPitch(uint8_t* words, const uint8_t* chars, uint32_t count, const uint8_t* glyphs,
+                                            size_t bytesPerGlyph, uint32_t advance, uint32_t pitch) {
     const __m128i keep = keepLanes(advance);
     if (count == 0) return {words, zeroRows()};
     switch (pitch) {
@@ -370,7 +369,8 @@ QV_SSSE3 inline PackWindow packPitched(uint8_t* words, const uint8_t* chars, uin
     PitchedWords state =
         pitch == 8 ? PitchedWords{packAligned<Colors>(words, chars, shown, glyphs, bytesPerGlyph, advance), zeroRows()}
                    : packFixedPitch<Colors>(words, chars, shown, glyphs, bytesPerGlyph, advance, pitch);
-    if (cut != 0) state.put(words, fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[shown], keepLanes(cut)), pitch * shown);
+    if (cut != 0)
+        state.put(words, fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[shown], keepLanes(cut)), pitch * shown);
     return {state.end, state.spill, zeroRows()};
 }
 
@@ -416,7 +416,8 @@ QV_SSSE3 PackedString packStringSsse3(uint8_t* tile, const uint8_t* chars, uint3
             if (column < place.room) cut = place.room - column, end = place.room;
         }
         if (end == 0) return {true, 0};
-        PackWindow window = packPitched<Colors>(words, chars, shown, safeGlyphs, font.bytesPerGlyph, advance, pitch, cut);
+        PackWindow window =
+            packPitched<Colors>(words, chars, shown, safeGlyphs, font.bytesPerGlyph, advance, pitch, cut);
         window.finish(words, tile, end);
         return {true, end};
     }
