@@ -67,6 +67,20 @@ static void op_scanout(void) {
     uint16_t w, h;
     qv_machine_picture_xrgb(xrgb, 640 * 4, &w, &h);
 }
+/* The same scan-out of a frame of random indices, where no two neighbours
+ * need agree: the worst case of a form that takes shortcuts over flat areas.
+ * The frame is drawn on the first call (after the other calls have drawn
+ * theirs) and kept. */
+static void op_scanout_noise(void) {
+    static int drawn;
+    if (!drawn) {
+        uint32_t size = 0;
+        uint8_t *video = qv_machine_video_memory(&size);
+        for (uint32_t i = 0; i < 640 * 480 && i < size; ++i) video[i] = next_byte();
+        drawn = 1;
+    }
+    op_scanout();
+}
 static void op_setuserpal(void) {
     user_colours[0] = (uint8_t)(++frame & 63);
     SETUSERPAL(user_colours, 255);
@@ -80,6 +94,7 @@ static const struct {
     {"SETCOL", op_setcol},         {"CLEAR", op_clear},           {"BAR", op_bar},           {"PUTSPR_8x8", op_putspr8},
     {"PUTSPR_64x64", op_putspr64}, {"PUTIMAGE_64x64", op_putimage}, {"WRTSTR_75", op_wrtstr},
     {"SCANOUT_640x480", op_scanout}, {"SETUSERPAL", op_setuserpal}, {"CALCRGBPAL", op_calcrgbpal},
+    {"SCANOUT_640x480_NOISE", op_scanout_noise},
 };
 
 static int chosen(int argc, char **argv, const char *name) {

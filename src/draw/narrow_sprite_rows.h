@@ -43,6 +43,9 @@ inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t 
 #define QUORVAN_NARROW_SPRITE_ROWS 1
 
 #include <emmintrin.h>
+#ifdef QUORVAN_WASM_SIMD
+#include <wasm_simd128.h>
+#endif
 
 #include "base/small_blocks.h"
 
@@ -62,6 +65,27 @@ struct SseBlock {
     }
 };
 
+#ifdef QUORVAN_WASM_SIMD
+// Rows of exactly 8 bytes, two to a vector, for rows that do not overlap
+// each other (destinationStride of 8 or more): the pair's bytes are loaded
+// before either row is stored.
+inline void drawEightBytePairs(uint8_t* destination, size_t destinationStride, const uint8_t* source,
+                               size_t sourceStride, uint32_t rows) {
+    uint32_t r = 0;
+    for (; r + 2 <= rows; r += 2, destination += 2 * destinationStride, source += 2 * sourceStride) {
+        const v128_t s = wasm_v128_load64_lane(source + sourceStride, wasm_v128_load64_zero(source), 1);
+        const v128_t d = wasm_v128_load64_lane(destination + destinationStride, wasm_v128_load64_zero(destination), 1);
+        const v128_t v = wasm_v128_or(wasm_v128_and(wasm_i8x16_eq(s, wasm_i8x16_splat(0)), d), s);
+        wasm_v128_store64_lane(destination, v, 0);
+        wasm_v128_store64_lane(destination + destinationStride, v, 1);
+    }
+    if (r != rows) {
+        using Block = SseBlock<8>;
+        Block::store(destination, Block::select(Block::load(source), Block::load(destination)));
+    }
+}
+#endif
+
 template <uint32_t Bytes>
 inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, const uint8_t* source,
                              size_t sourceStride, uint32_t count, uint32_t rows) {
@@ -71,6 +95,12 @@ inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, con
             drawFewBytes(destination, source, count);
     } else if (count == Bytes) {
         // Rows of exactly one block, as sprites 4 or 8 pixels wide have.
+#ifdef QUORVAN_WASM_SIMD
+        if constexpr (Bytes == 8) {
+            if (destinationStride >= 8)
+                return drawEightBytePairs(destination, destinationStride, source, sourceStride, rows);
+        }
+#endif
         for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride)
             Block::store(destination, Block::select(Block::load(source), Block::load(destination)));
     } else {
@@ -79,7 +109,13 @@ inline void drawNarrowRowsOf(uint8_t* destination, size_t destinationStride, con
     }
 }
 
-// `rows` rows of `count` bytes, 1 to 15, top to bottom.
+// `rows` rows of `count` bytes, 1 to 15, top to bottom. In the browser build
+// drawn in place in the drawing call: left to itself, the compiler makes it
+// a call there, for which the engine saves and restores the caller's live
+// registers. Native compilers inline it by themselves.
+#ifdef QUORVAN_WASM_SIMD
+[[gnu::always_inline]]
+#endif
 inline void drawNarrowRows(uint8_t* destination, size_t destinationStride, const uint8_t* source,
                            size_t sourceStride, uint32_t count, uint32_t rows) {
     if (count >= 8) {

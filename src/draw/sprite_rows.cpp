@@ -1,5 +1,5 @@
 // Sprite rows: the portable loop and its SSE2 and AVX2 forms (the NEON form
-// is sprite_rows_neon.cpp).
+// is sprite_rows_neon.cpp, the WebAssembly SIMD form sprite_rows_wasm.cpp).
 //
 // The vector forms compare a block of 4 to 32 source bytes with zero at once
 // and keep the destination bytes where the source is 0. A row that is not a
@@ -17,6 +17,7 @@
 #include "base/cpu_features.h"
 #include "draw/narrow_sprite_rows.h"
 #include "draw/sprite_rows_neon.h"
+#include "draw/sprite_rows_wasm.h"
 
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
 #include <immintrin.h>
@@ -181,6 +182,9 @@ std::span<const SpriteRowKernel> kernelTable() {
 #ifdef QUORVAN_X86
         {"avx2", drawRowAvx2, drawRowsAvx2, cpuHas(CpuFeature::Avx2)},
 #endif
+#endif
+#ifdef QUORVAN_WASM_SIMD
+        {"simd128", drawRowSimd128, drawRowsSimd128, cpuHas(CpuFeature::Simd128)},
 #endif
 #ifdef QUORVAN_ARM64
         {"neon", drawRowNeon, drawRowsNeon, cpuHas(CpuFeature::Neon)},

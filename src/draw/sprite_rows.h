@@ -10,6 +10,7 @@
 
 #include "base/cpu_features.h"
 #include "draw/narrow_sprite_rows.h"
+#include "draw/sprite_rows_wasm.h"
 #include "draw/video_memory.h"
 
 namespace quorvan::draw {
@@ -57,7 +58,13 @@ inline void drawSpriteRows(const VideoMemory& video, uint32_t firstOffset, const
 #ifdef QUORVAN_NARROW_SPRITE_ROWS
         if (count < 16) return drawNarrowRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
 #endif
+#ifdef QUORVAN_WASM_SIMD
+        // Every engine that loads this module runs its SIMD form, the last of
+        // the table: called directly, a call that cannot reach a pause.
+        drawRowsSimd128(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
+#else
         spriteRowKernel().drawRows(bytes.data() + firstOffset, stride, source, sourceStride, count, rows);
+#endif
         return;
     }
     drawSpriteRowsCut(video, firstOffset, source, sourceStride, count, rows, spriteRowFunction());

@@ -77,6 +77,14 @@ TEST(SpriteRows, EveryFormGivesThePortableBytes) {
     }
 }
 
+#ifdef QUORVAN_WASM_SIMD
+// drawSpriteRows calls the WebAssembly SIMD form without the table: it must
+// be the form the table chooses.
+TEST(SpriteRows, TheBrowserBuildDrawsWithTheTablesChoice) {
+    EXPECT_STREQ(draw::spriteRowKernel().name, "simd128");
+}
+#endif
+
 // Rows cut to the memory: the ones that run past its end, those that start
 // beyond it, and offsets that wrap past 4 GB.
 TEST(SpriteRows, RowsAreCutToTheMemory) {

@@ -4,6 +4,7 @@
 // form of the row conversions against the plain loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -222,6 +223,79 @@ TEST(Scanout, EveryRowFormEqualsThePlainLoops) {
             kernel.rgb24(indices.data() + align, count, packed.data(), rgb.data() + 1);
             ASSERT_EQ(xrgb, expectedXrgb) << "seed " << seed << ", " << kernel.name << ", " << count << " pixels";
             ASSERT_EQ(rgb, expectedRgb) << "seed " << seed << ", " << kernel.name << ", " << count << " pixels";
+        }
+    }
+}
+
+// Indices as a frame has them: runs of one index (starting and ending
+// anywhere in a block), stretches of two or a few indices, and noise.
+void fillWithRuns(std::vector<uint8_t>& indices, Random& random) {
+    size_t i = 0;
+    while (i < indices.size()) {
+        const size_t length =
+            std::min<size_t>(indices.size() - i, random.pick(0, 3) == 0 ? random.pick(1, 2000) : random.pick(1, 90));
+        const uint8_t a = random.byte(), b = random.byte();
+        switch (random.pick(0, 3)) {
+            case 0: std::fill_n(indices.begin() + static_cast<std::ptrdiff_t>(i), length, a); break;
+            case 1:
+                for (size_t k = 0; k < length; ++k) indices[i + k] = random.pick(0, 1) ? a : b;
+                break;
+            case 2:
+                for (size_t k = 0; k < length; ++k) indices[i + k] = static_cast<uint8_t>(a + random.pick(0, 3));
+                break;
+            default:
+                for (size_t k = 0; k < length; ++k) indices[i + k] = random.byte();
+                break;
+        }
+        i += length;
+    }
+}
+
+// The same over frames of runs and noise, short rows and whole frames, with
+// tables that stay, change in one entry or change altogether from call to
+// call (a form may keep what it derived from a table while the entries
+// stay).
+TEST(Scanout, EveryRowFormEqualsThePlainLoopsOverRunsAndChangingTables) {
+    const uint32_t seed = 1102026;
+    Random random(seed);
+    const emulated::PixelFormatKernel& plain = emulated::pixelFormatKernels()[0];
+    std::array<uint32_t, 256> table;
+    for (uint32_t& entry : table) entry = random.pick(0, 0xFFFFFFu);
+    for (uint32_t round = 0; round < 160; ++round) {
+        std::string change = "kept";
+        switch (random.pick(0, 3)) {
+            case 0: {
+                const uint32_t index = random.pick(0, 255);
+                table[index] ^= 1u << random.pick(0, 23);
+                change = "entry " + std::to_string(index) + " changed";
+                break;
+            }
+            case 1:
+                for (uint32_t& entry : table) entry = random.pick(0, 0xFFFFFFu);
+                change = "new";
+                break;
+            default: break;
+        }
+        // Rows of a scan-out, and whole frames at once as the canvas has them.
+        const size_t count = random.pick(0, 2) == 0 ? random.pick(16000, 70000) : random.pick(0, 3000);
+        const size_t align = random.pick(0, 31);
+        std::vector<uint8_t> indices(count + align);
+        if (random.pick(0, 3) == 0) {
+            for (uint8_t& i : indices) i = random.byte();
+        } else {
+            fillWithRuns(indices, random);
+        }
+        std::vector<uint32_t> expected(count + 16, 0x5A5A5A5A);
+        plain.xrgb(indices.data() + align, count, table.data(), expected.data() + 1);
+        for (const emulated::PixelFormatKernel& kernel : emulated::pixelFormatKernels()) {
+            if (!kernel.supported) continue;
+            std::vector<uint32_t> xrgb(count + 16, 0x5A5A5A5A);
+            kernel.xrgb(indices.data() + align, count, table.data(), xrgb.data() + 1);
+            if (xrgb == expected) continue;
+            size_t at = 0;
+            while (xrgb[at] == expected[at]) ++at;
+            FAIL() << "seed " << seed << ", round " << round << ", " << kernel.name << ", " << count
+                   << " pixels, table " << change << ": first difference at word " << at;
         }
     }
 }

@@ -3,6 +3,7 @@
 // becomes the opaque RGBA word of its colour, for every size of picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -32,6 +33,52 @@ TEST(CanvasRgba, EveryIndexBecomesItsOpaqueColourWord) {
             const emulated::Rgb& c = snapshot.palette[snapshot.indices[i]];
             const uint32_t expected = c.red | (c.green << 8) | (c.blue << 16) | 0xFF000000u;
             ASSERT_EQ(canvas[i], expected) << "seed " << seed << ", " << size[0] << " x " << size[1] << ", pixel " << i;
+        }
+    }
+}
+
+// Frames as the page shows them one after another: flat areas, runs that
+// start and end anywhere, text-like stretches of few colours and noise, with
+// a palette that stays, changes in one entry or changes altogether (the
+// conversion may keep what it derived from colours that stay).
+TEST(CanvasRgba, FramesOfRunsAndNoiseWithChangingPalettes) {
+    const uint32_t seed = 3012028;
+    std::mt19937 random(seed);
+    emulated::Snapshot snapshot;
+    snapshot.width = 640;
+    snapshot.height = 480;
+    snapshot.indices.resize(640 * 480);
+    for (emulated::Rgb& c : snapshot.palette)
+        c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    std::vector<uint32_t> canvas;
+    for (int frame = 0; frame < 24; ++frame) {
+        const unsigned change = random() % 3;
+        if (change == 1) snapshot.palette[random() % 256].green ^= static_cast<uint8_t>(1u << (random() % 8));
+        if (change == 2)
+            for (emulated::Rgb& c : snapshot.palette)
+                c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+        const unsigned noise = random() % 4;  // 0: noise everywhere
+        for (size_t i = 0; i < snapshot.indices.size();) {
+            const uint32_t longest = random() % 4 ? 90 : 3000;
+            const size_t length = std::min<size_t>(snapshot.indices.size() - i, 1 + random() % longest);
+            const uint8_t a = static_cast<uint8_t>(random()), b = static_cast<uint8_t>(random());
+            const unsigned kind = noise == 0 ? 3 : random() % 4;
+            for (size_t k = 0; k < length; ++k) {
+                const uint8_t pick = kind == 0   ? a
+                                     : kind == 1 ? (random() & 1 ? a : b)
+                                     : kind == 2 ? static_cast<uint8_t>(a + random() % 4)
+                                                 : static_cast<uint8_t>(random());
+                snapshot.indices[i + k] = pick;
+            }
+            i += length;
+        }
+        present::snapshotToRgba(snapshot, canvas);
+        ASSERT_EQ(canvas.size(), snapshot.indices.size());
+        for (size_t i = 0; i < canvas.size(); ++i) {
+            const emulated::Rgb& c = snapshot.palette[snapshot.indices[i]];
+            const uint32_t expected = c.red | (c.green << 8) | (c.blue << 16) | 0xFF000000u;
+            ASSERT_EQ(canvas[i], expected)
+                << "seed " << seed << ", frame " << frame << ", palette change " << change << ", pixel " << i;
         }
     }
 }

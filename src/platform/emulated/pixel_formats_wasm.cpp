@@ -1,8 +1,16 @@
-// The row conversions in WebAssembly SIMD. There is no gather, so every
-// pixel is still one table load; what the vector saves is the rest: eight
-// indices come in one load and are taken apart by shifts, and four looked-up
-// pixels go out in one store (for RGB24, after a byte shuffle that drops
-// their fourth bytes).
+// The row conversions in WebAssembly SIMD. There is no gather, so a pixel
+// costs a table load; the XRGB form spends it where it must and no more:
+//
+// - A block of 16 equal indices (the flat areas most of a DOS frame is made
+//   of) is one looked-up colour stored four times, and a run continues 64
+//   pixels a check.
+// - Other blocks look up four pixels and store them at once. In calls of
+//   whole frames they take their indices two at a time through the pair
+//   table (pixel_pairs_wasm.h) once it is built: one load and one 64-bit
+//   lane for two pixels.
+//
+// The RGB24 form looks up four pixels at a time and drops their fourth bytes
+// with a byte shuffle.
 #include "platform/emulated/pixel_formats_wasm.h"
 
 #ifdef QUORVAN_WASM_SIMD
@@ -10,6 +18,9 @@
 #include <wasm_simd128.h>
 
 #include <cstring>
+
+#include "platform/emulated/pixel_pairs_wasm.h"
+#include "platform/emulated/pixel_rows_plain.h"
 
 namespace quorvan::emulated {
 namespace {
@@ -20,22 +31,97 @@ inline v128_t lookUpFour(uint32_t four, const uint32_t* table) {
                            table[four >> 24]);
 }
 
+// The pair words of four indices.
+inline v128_t lookUpPairs(uint32_t four, const uint64_t* pairs) {
+    return wasm_u64x2_make(pairs[four & 0xFFFFu], pairs[four >> 16]);
+}
+
 inline uint64_t eightIndices(const uint8_t* indices) {
     uint64_t eight;
     std::memcpy(&eight, indices, 8);
     return eight;
 }
 
+inline void storeSixteen(uint32_t* out, v128_t colour) {
+    wasm_v128_store(out, colour);
+    wasm_v128_store(out + 4, colour);
+    wasm_v128_store(out + 8, colour);
+    wasm_v128_store(out + 12, colour);
+}
+
+// Whether the 64 indices at `indices` are all the byte of `same`.
+inline bool sixtyFourAre(const uint8_t* indices, v128_t same) {
+    const v128_t a = wasm_i8x16_eq(wasm_v128_load(indices), same);
+    const v128_t b = wasm_i8x16_eq(wasm_v128_load(indices + 16), same);
+    const v128_t c = wasm_i8x16_eq(wasm_v128_load(indices + 32), same);
+    const v128_t d = wasm_i8x16_eq(wasm_v128_load(indices + 48), same);
+    return wasm_i8x16_all_true(wasm_v128_and(wasm_v128_and(a, b), wasm_v128_and(c, d)));
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+// The XRGB form; `WithPairs` for calls long enough to ask the pair cache.
+template <bool WithPairs>
+void xrgbRuns(const uint8_t* indices, size_t count, const uint32_t* table, uint32_t* out) {
+    const uint64_t* pairs = nullptr;
+    PixelPairs::Looking looking;
+    uint32_t single = 0;  // pixels looked up singly since the pair cache was last asked
+    size_t i = 0;
+    while (i + 16 <= count) {
+        uint64_t low = eightIndices(indices + i), high = eightIndices(indices + i + 8);
+        if (low == high && low == (low & 0xFFu) * kEveryByte) {
+            const v128_t colour = wasm_i32x4_splat(table[low & 0xFFu]);
+            storeSixteen(out + i, colour);
+            i += 16;
+            const v128_t same = wasm_u64x2_splat(low);
+            for (; i + 64 <= count && sixtyFourAre(indices + i, same); i += 64) {
+                storeSixteen(out + i, colour);
+                storeSixteen(out + i + 16, colour);
+                storeSixteen(out + i + 32, colour);
+                storeSixteen(out + i + 48, colour);
+            }
+            continue;
+        }
+        // Blocks of mixed indices up to the next uniform one.
+        for (;;) {
+            const uint32_t a = static_cast<uint32_t>(low), b = static_cast<uint32_t>(low >> 32);
+            const uint32_t c = static_cast<uint32_t>(high), d = static_cast<uint32_t>(high >> 32);
+            if (WithPairs && pairs) {
+                wasm_v128_store(out + i, lookUpPairs(a, pairs));
+                wasm_v128_store(out + i + 4, lookUpPairs(b, pairs));
+                wasm_v128_store(out + i + 8, lookUpPairs(c, pairs));
+                wasm_v128_store(out + i + 12, lookUpPairs(d, pairs));
+            } else {
+                wasm_v128_store(out + i, lookUpFour(a, table));
+                wasm_v128_store(out + i + 4, lookUpFour(b, table));
+                wasm_v128_store(out + i + 8, lookUpFour(c, table));
+                wasm_v128_store(out + i + 12, lookUpFour(d, table));
+                if (WithPairs) {
+                    single += 16;
+                    if (single == PixelPairs::kAskEvery) {
+                        pairs = pixelPairs().afterSingleLookups(table, looking, single);
+                        single = 0;
+                    }
+                }
+            }
+            i += 16;
+            if (i + 16 > count) break;
+            low = eightIndices(indices + i);
+            high = eightIndices(indices + i + 8);
+            if (low == high && low == (low & 0xFFu) * kEveryByte) break;
+        }
+    }
+    xrgbPlain(indices + i, count - i, table, out + i);
+}
+
 }  // namespace
 
 void xrgbSimd128(const uint8_t* indices, size_t count, const uint32_t* table, uint32_t* out) {
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const uint64_t eight = eightIndices(indices + i);
-        wasm_v128_store(out + i, lookUpFour(static_cast<uint32_t>(eight), table));
-        wasm_v128_store(out + i + 4, lookUpFour(static_cast<uint32_t>(eight >> 32), table));
+    if (count >= PixelPairs::kWorthAskingFrom) {
+        xrgbRuns<true>(indices, count, table, out);
+    } else {
+        xrgbRuns<false>(indices, count, table, out);
     }
-    for (; i < count; ++i) out[i] = table[indices[i]];
 }
 
 void rgb24Simd128(const uint8_t* indices, size_t count, const uint32_t* packed, uint8_t* out) {
@@ -50,12 +136,7 @@ void rgb24Simd128(const uint8_t* indices, size_t count, const uint32_t* packed, 
         wasm_v128_store(out + 3 * i,
                         wasm_i8x16_shuffle(pixels, pixels, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0));
     }
-    for (; i < count; ++i) {
-        const uint32_t c = packed[indices[i]];
-        out[i * 3 + 0] = static_cast<uint8_t>(c);
-        out[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
-        out[i * 3 + 2] = static_cast<uint8_t>(c >> 16);
-    }
+    rgb24Plain(indices + i, count - i, packed, out + 3 * i);
 }
 
 }  // namespace quorvan::emulated
