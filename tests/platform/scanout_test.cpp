@@ -145,9 +145,11 @@ TEST(Scanout, EveryFormEqualsThePixelByPixelReference) {
     config.videoMemoryMb = 2;  // display starts and long lines run past its end
     EmulatedPc& pc = startMachineWithManualClock(config);  // text blinks in one phase for all forms
     constexpr uint32_t kSentinel = 0xDEADBEEF;
+    int wholeFrames = 0;  // rounds whose lines follow each other in memory, converted in one go
     for (int round = 0; round < 40; ++round) {
         const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) + ", " +
                                   randomDisplay(pc, random);
+        if (emulated::ShownLines(pc).whole()) ++wholeFrames;
         const emulated::Picture expected = referenceScanout(pc);
         const uint32_t w = expected.width, h = expected.height;
 
@@ -165,9 +167,9 @@ TEST(Scanout, EveryFormEqualsThePixelByPixelReference) {
         ASSERT_EQ(rgb, expected.rgb) << where << ": scanoutRgb24 differs first at "
                                      << firstDifference(rgb, expected.rgb, w);
 
-        // XRGB8888 with a pitch wider than the picture: the pixels between
+        // XRGB8888 with a pitch of the width or wider: the pixels between
         // lines stay as they were.
-        const size_t pitch = w + random.pick(0, 9);
+        const size_t pitch = random.pick(0, 1) == 0 ? w : w + random.pick(1, 9);
         std::vector<uint32_t> xrgb(pitch * h + 8, kSentinel);
         emulated::scanoutXrgb8888(pc, xrgb.data(), pitch);
         for (uint32_t y = 0; y < h; ++y)
@@ -192,6 +194,8 @@ TEST(Scanout, EveryFormEqualsThePixelByPixelReference) {
         for (uint32_t y = 0; y < h; ++y)
             for (size_t x = w; x < pitch; ++x) ASSERT_EQ(shown[y * pitch + x], kSentinel) << where;
     }
+    EXPECT_GE(wholeFrames, 4);
+    EXPECT_LE(wholeFrames, 36);
 }
 
 // Every form of the row conversions against the plain loops, for every row

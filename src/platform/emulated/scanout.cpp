@@ -81,6 +81,12 @@ void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height) {
     height = d.height;
 }
 
+const uint8_t* ShownLines::whole() const {
+    if (raster_ || text_ || !memory_ || height_ == 0 || stride_ != width_ || lineCompare_ < height_ - 1u) return nullptr;
+    if (start_ + uint64_t{height_} * width_ > memorySize_) return nullptr;
+    return memory_ + start_;
+}
+
 const uint8_t* ShownLines::graphicsLine(uint32_t y) {
     // Below the split the picture continues from the start of memory.
     uint64_t offset = y <= lineCompare_ ? start_ + uint64_t{y} * stride_ : uint64_t{y - lineCompare_ - 1} * stride_;
@@ -106,8 +112,12 @@ void takeSnapshot(EmulatedPc& pc, Snapshot& out) {
     out.width = lines.width();
     out.height = lines.height();
     out.indices.resize(size_t{out.width} * out.height);
-    for (uint32_t y = 0; y < out.height; ++y) {
-        std::memcpy(out.indices.data() + size_t{y} * out.width, lines.line(y), out.width);
+    if (const uint8_t* whole = lines.whole()) {
+        std::memcpy(out.indices.data(), whole, out.indices.size());
+    } else {
+        for (uint32_t y = 0; y < out.height; ++y) {
+            std::memcpy(out.indices.data() + size_t{y} * out.width, lines.line(y), out.width);
+        }
     }
     out.palette = shownPalette(pc);
     out.retrace = pc.clock().retraceCount();
@@ -120,6 +130,7 @@ void scanoutRgb24(EmulatedPc& pc, uint8_t* out) {
     const Rgb24Table table = rgb24Table(shownPalette(pc));
     const Rgb24RowFunction row = pixelFormatKernel().rgb24;
     const size_t lineBytes = size_t{lines.width()} * 3;
+    if (const uint8_t* whole = lines.whole()) return row(whole, size_t{lines.width()} * lines.height(), table.packed.data(), out);
     for (uint32_t y = 0; y < lines.height(); ++y)
         row(lines.line(y), lines.width(), table.packed.data(), out + y * lineBytes);
 }
@@ -128,6 +139,8 @@ void scanoutXrgb8888(EmulatedPc& pc, uint32_t* out, size_t pitch) {
     ShownLines lines(pc);
     const XrgbTable table = xrgbTable(shownPalette(pc));
     const XrgbRowFunction row = pixelFormatKernel().xrgb;
+    const uint8_t* whole = lines.whole();
+    if (whole && pitch == lines.width()) return row(whole, size_t{lines.width()} * lines.height(), table.data(), out);
     for (uint32_t y = 0; y < lines.height(); ++y) row(lines.line(y), lines.width(), table.data(), out + y * pitch);
 }
 

@@ -31,6 +31,11 @@ public:
     uint16_t height() const { return height_; }
     // The `width()` indices of displayed line y; valid until the next call.
     const uint8_t* line(uint32_t y);
+    // All `width() * height()` indices at once where the lines follow each
+    // other in memory (no split, a scan-line length of the width, all
+    // inside video memory), so a frame is one copy or one conversion;
+    // otherwise null.
+    const uint8_t* whole() const;
 
 private:
     const uint8_t* graphicsLine(uint32_t y);
