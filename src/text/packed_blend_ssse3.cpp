@@ -30,15 +30,6 @@ QV_SSSE3 inline __m128i pick(__m128i table, __m128i indices) {
 #endif
 }
 
-// `keep` where `mask` is set, else `value`.
-QV_SSSE3 inline __m128i select(__m128i mask, __m128i keep, __m128i value) {
-#ifdef QUORVAN_WASM_SIMD
-    return (__m128i)wasm_v128_bitselect((v128_t)keep, (v128_t)value, (v128_t)mask);
-#else
-    return _mm_or_si128(_mm_and_si128(mask, keep), _mm_andnot_si128(mask, value));
-#endif
-}
-
 // The codes of 16 pixels, one byte each, from a register whose low 8 bytes
 // hold the bits of 32 pixels and whose high 8 bytes hold the same shifted
 // right by 4: v for pixels at bits 0-1 and 4-5 of a byte, 4 v for those at
@@ -69,9 +60,13 @@ QV_SSSE3 inline CodeConstants codeConstants() {
             _mm_load_si128(reinterpret_cast<const __m128i*>(kCodeTables.mask))};
 }
 
+// Each byte's upper nibble in its lower one (the byte above's lower nibble
+// comes into the upper, which codesOf masks away).
+QV_SSSE3 inline __m128i upperNibbles(__m128i bits) { return _mm_srli_epi16(bits, 4); }
+
 // The bits of 32 pixels in the low 8 bytes of `bits` and beside them the
 // same shifted by 4.
-QV_SSSE3 inline __m128i withNibbles(__m128i bits) { return _mm_unpacklo_epi64(bits, _mm_srli_epi64(bits, 4)); }
+QV_SSSE3 inline __m128i withNibbles(__m128i bits) { return _mm_unpacklo_epi64(bits, upperNibbles(bits)); }
 
 QV_SSSE3 inline __m128i codesOf(__m128i nibbles, __m128i pickHalf, const CodeConstants& c) {
     return _mm_and_si128(pick(nibbles, pickHalf), c.mask);
@@ -82,12 +77,19 @@ QV_SSSE3 inline __m128i codes16(uint64_t bits, const CodeConstants& c) {
     return codesOf(withNibbles(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bits))), c.pickLow, c);
 }
 
-// Colours where the code is not 0, else the destination.
+// Colours where the code is not 0, else the destination. The palette's
+// byte 0 is 0 (paletteOf), so that code 0 picks nothing to mask away.
 QV_SSSE3 inline __m128i blendCodes(__m128i codes, __m128i destination, __m128i palette) {
-    return select(_mm_cmpeq_epi8(codes, _mm_setzero_si128()), destination, pick(palette, codes));
+    return _mm_or_si128(pick(palette, codes), _mm_and_si128(_mm_cmpeq_epi8(codes, _mm_setzero_si128()), destination));
 }
 
 QV_SSSE3 inline __m128i loadBytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The 16 colours of the codes, that of code 0 as 0.
+QV_SSSE3 inline __m128i paletteOf(const uint8_t* palette) {
+    return _mm_and_si128(loadBytes(palette),
+                         _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+}
 QV_SSSE3 inline void storeBytes(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Rows of 4 to 15 pixels: a block of the widest size that fits at the start
@@ -113,7 +115,8 @@ QV_SSSE3 inline void blendWideRow(uint8_t* destination, const uint8_t* row, uint
     const uint8_t* group = row;
     for (; i + 64 <= count; i += 64, group += kPackedGroupBytes) {
         const __m128i bits = loadBytes(group);
-        const __m128i low = withNibbles(bits), high = withNibbles(_mm_unpackhi_epi64(bits, bits));
+        const __m128i upper = upperNibbles(bits);
+        const __m128i low = _mm_unpacklo_epi64(bits, upper), high = _mm_unpackhi_epi64(bits, upper);
         uint8_t* const to = destination + i;
         const __m128i d0 = loadBytes(to), d1 = loadBytes(to + 16), d2 = loadBytes(to + 32), d3 = loadBytes(to + 48);
         storeBytes(to, blendCodes(codesOf(low, c.pickLow, c), d0, palette));
@@ -135,7 +138,7 @@ template <uint32_t Bytes>
 QV_SSSE3 __attribute__((noinline)) void blendRowsOf(uint8_t* destination, size_t destinationStride,
                                                     const uint8_t* tile, uint32_t rows, uint32_t count,
                                                     const uint8_t* palette) {
-    const __m128i palette16 = loadBytes(palette);
+    const __m128i palette16 = paletteOf(palette);
     const CodeConstants c = codeConstants();
     for (uint32_t k = rows; k-- > 0;) {
         uint8_t* const to = destination + k * destinationStride;
@@ -154,11 +157,13 @@ QV_SSSE3 __attribute__((noinline)) void blendRowsOf(uint8_t* destination, size_t
 
 QV_SSSE3 void blendPackedSsse3(uint8_t* destination, size_t destinationStride, const uint8_t* tile, uint32_t rows,
                                uint32_t count, const uint8_t* palette) {
-    PackedBlendFunction rowsOf = blendRowsOf<0>;
-    if (count >= 16) rowsOf = blendRowsOf<16>;
-    else if (count >= 8) rowsOf = blendRowsOf<8>;
-    else if (count >= 4) rowsOf = blendRowsOf<4>;
-    rowsOf(destination, destinationStride, tile, rows, count, palette);
+    // Direct calls: Asyncify instruments every function that calls through
+    // a pointer in the browser build, since it cannot tell that none of
+    // these pauses.
+    if (count >= 16) blendRowsOf<16>(destination, destinationStride, tile, rows, count, palette);
+    else if (count >= 8) blendRowsOf<8>(destination, destinationStride, tile, rows, count, palette);
+    else if (count >= 4) blendRowsOf<4>(destination, destinationStride, tile, rows, count, palette);
+    else blendRowsOf<0>(destination, destinationStride, tile, rows, count, palette);
 }
 
 }  // namespace quorvan::text

@@ -1,7 +1,9 @@
 // Packing text rows in 128-bit registers: the AVX2 form's steps with a
 // glyph's 16 row words in two registers (rows 0-7 and rows 8-15), each
-// group turned into rows by two 8 x 8 transposes. Natively it serves CPUs
-// without AVX2; in the browser build it is the vector form.
+// group turned into rows by two 8 x 8 transposes. Strings of one pitch take
+// a path of their own also where the right edge cuts them, eight glyphs at
+// a time with fixed shifts. Natively it serves CPUs without AVX2; in the
+// browser build it is the vector form.
 #include "text/packed_rows_ssse3.h"
 
 #ifdef QUORVAN_SSE
@@ -240,37 +242,136 @@ QV_SSSE3 inline Rows16 fixedPitchRows(const uint8_t* glyphs, size_t bytesPerGlyp
 }
 
 // Every glyph `advance` columns wide, advance + gap = 8: glyph i fills word i.
+// Returns the word after the last.
 template <TextColors Colors>
-QV_SSSE3 inline PackWindow packAligned(uint8_t* words, const uint8_t* chars, uint32_t count, const uint8_t* glyphs,
-                                       size_t bytesPerGlyph, uint32_t advance) {
+QV_SSSE3 inline uint8_t* packAligned(uint8_t* words, const uint8_t* chars, uint32_t count, const uint8_t* glyphs,
+                                     size_t bytesPerGlyph, uint32_t advance) {
     const __m128i keep = keepLanes(advance);
     for (uint32_t i = 0; i < count; ++i)
         storeAligned(words + size_t{i} * kWordBytes, fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], keep));
-    return {words + size_t{count} * kWordBytes, zeroRows(), zeroRows()};
+    return words + size_t{count} * kWordBytes;
 }
 
-// Every glyph `advance` columns wide, `pitch` (9 to 16) columns apart: each
-// glyph starts in a word of its own, one or two after the previous one's.
-template <TextColors Colors>
-QV_SSSE3 inline PackWindow packFixedPitch(uint8_t* words, const uint8_t* chars, uint32_t count,
-                                          const uint8_t* glyphs, size_t bytesPerGlyph, uint32_t advance,
-                                          uint32_t pitch) {
-    const __m128i keep = keepLanes(advance);
-    Rows16 spill = zeroRows();
-    uint8_t* previousEnd = words;
-    for (uint32_t i = 0, column = 0; i < count; ++i, column += pitch) {
-        const Rows16 rows = fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[i], keep);
+// The words of a fixed-pitch pack up to the glyph last put: the word after
+// it and the part of that glyph that spills into it.
+struct PitchedWords {
+    uint8_t* end;
+    Rows16 spill;
+
+    // A glyph from `column` on, each glyph in a word of its own, one or two
+    // after the previous one's.
+    QV_SSSE3 void put(uint8_t* words, Rows16 rows, uint32_t column) {
         uint8_t* const first = words + size_t{column / 8} * kWordBytes;
         Rows16 follows = spill;
-        if (first != previousEnd) {
-            storeAligned(previousEnd, spill);
+        if (first != end) {
+            storeAligned(end, spill);
             follows = zeroRows();
         }
         storeAligned(first, orRows(movedWithin(rows, column % 8), follows));
         spill = movedSpill(rows, column % 8);
-        previousEnd = first + kWordBytes;
+        end = first + kWordBytes;
     }
-    return {previousEnd, spill, zeroRows()};
+};
+
+// Counts known to the compiler: one instruction each in WebAssembly, where
+// a count in a register costs three.
+template <int N>
+QV_SSSE3 inline Rows16 shiftedLeftBy(Rows16 v) {
+    return {_mm_slli_epi16(v.low, N), _mm_slli_epi16(v.high, N)};
+}
+
+template <int N>
+QV_SSSE3 inline Rows16 shiftedRightBy(Rows16 v) {
+    return {_mm_srli_epi16(v.low, N), _mm_srli_epi16(v.high, N)};
+}
+
+// Eight glyphs `Pitch` (9 to 16) columns apart fill `Pitch` words: glyph k
+// of them starts in word k Pitch / 8 at column k Pitch % 8, the same for
+// every eight, so that the moves are fixed shifts.
+template <TextColors Colors, uint32_t Pitch>
+struct PitchBlock {
+    static_assert(Pitch >= 9 && Pitch <= 16 && 7 * Pitch / 8 + 1 == Pitch - 1);
+
+    template <uint32_t K>
+    QV_SSSE3 static inline void put(uint8_t* block, PitchedWords& state, const uint8_t* glyphs, size_t bytesPerGlyph,
+                                    uint32_t code, __m128i keep) {
+        constexpr uint32_t word = K * Pitch / 8, w = K * Pitch % 8;
+        const Rows16 rows = fixedPitchRows<Colors>(glyphs, bytesPerGlyph, code, keep);
+        Rows16 follows = state.spill;
+        // The block's first glyph follows the previous block's spill word
+        // (the first block's "spill" is a 0 word that glyph 0 overwrites);
+        // later glyphs skip a word where the previous one ends before it.
+        if constexpr (K == 0 || word != (K - 1) * Pitch / 8 + 1) {
+            storeAligned(state.end, state.spill);
+            follows = zeroRows();
+        }
+        uint8_t* const first = block + size_t{word} * kWordBytes;
+        storeAligned(first, orRows(shiftedLeftBy<2 * w>(rows), follows));
+        if constexpr (w == 0) state.spill = zeroRows();
+        else state.spill = shiftedRightBy<16 - 2 * w>(rows);
+        state.end = first + kWordBytes;
+    }
+
+    // The first `count` (1 to 8) glyphs of `chars`.
+    QV_SSSE3 static inline void putUpTo8(uint8_t* block, PitchedWords& state, const uint8_t* chars, uint32_t count,
+                                         const uint8_t* glyphs, size_t bytesPerGlyph, __m128i keep) {
+        put<0>(block, state, glyphs, bytesPerGlyph, chars[0], keep);
+        if (count == 1) return;
+        put<1>(block, state, glyphs, bytesPerGlyph, chars[1], keep);
+        if (count == 2) return;
+        put<2>(block, state, glyphs, bytesPerGlyph, chars[2], keep);
+        if (count == 3) return;
+        put<3>(block, state, glyphs, bytesPerGlyph, chars[3], keep);
+        if (count == 4) return;
+        put<4>(block, state, glyphs, bytesPerGlyph, chars[4], keep);
+        if (count == 5) return;
+        put<5>(block, state, glyphs, bytesPerGlyph, chars[5], keep);
+        if (count == 6) return;
+        put<6>(block, state, glyphs, bytesPerGlyph, chars[6], keep);
+        if (count == 7) return;
+        put<7>(block, state, glyphs, bytesPerGlyph, chars[7], keep);
+    }
+
+    QV_SSSE3 static PitchedWords pack(uint8_t* words, const uint8_t* chars, uint32_t count, const uint8_t* glyphs,
+                                      size_t bytesPerGlyph, __m128i keep) {
+        PitchedWords state{words, zeroRows()};
+        for (uint32_t i = 0; i < count; i += 8)
+            putUpTo8(words + size_t{i / 8} * Pitch * kWordBytes, state, chars + i, count - i < 8 ? count - i : 8,
+                     glyphs, bytesPerGlyph, keep);
+        return state;
+    }
+};
+
+// Every glyph `advance` columns wide, `pitch` (9 to 16) columns apart.
+template <TextColors Colors>
+QV_SSSE3 inline PitchedWords packFixedPitch(uint8_t* words, const uint8_t* chars, uint32_t count, const uint8_t* glyphs,
+                                            size_t bytesPerGlyph, uint32_t advance, uint32_t pitch) {
+    const __m128i keep = keepLanes(advance);
+    if (count == 0) return {words, zeroRows()};
+    switch (pitch) {
+        case 9: return PitchBlock<Colors, 9>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 10: return PitchBlock<Colors, 10>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 11: return PitchBlock<Colors, 11>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 12: return PitchBlock<Colors, 12>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 13: return PitchBlock<Colors, 13>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 14: return PitchBlock<Colors, 14>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        case 15: return PitchBlock<Colors, 15>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+        default: return PitchBlock<Colors, 16>::pack(words, chars, count, glyphs, bytesPerGlyph, keep);
+    }
+}
+
+// Every glyph `advance` columns wide and `pitch` columns apart, the first
+// `shown` wholly inside the span and the next cut to `cut` columns (none
+// for 0).
+template <TextColors Colors>
+QV_SSSE3 inline PackWindow packPitched(uint8_t* words, const uint8_t* chars, uint32_t shown, const uint8_t* glyphs,
+                                       size_t bytesPerGlyph, uint32_t advance, uint32_t pitch, uint32_t cut) {
+    PitchedWords state =
+        pitch == 8 ? PitchedWords{packAligned<Colors>(words, chars, shown, glyphs, bytesPerGlyph, advance), zeroRows()}
+                   : packFixedPitch<Colors>(words, chars, shown, glyphs, bytesPerGlyph, advance, pitch);
+    if (cut != 0)
+        state.put(words, fixedPitchRows<Colors>(glyphs, bytesPerGlyph, chars[shown], keepLanes(cut)), pitch * shown);
+    return {state.end, state.spill, zeroRows()};
 }
 
 template <TextColors Colors, bool Narrow, bool Safe>
@@ -299,13 +400,24 @@ QV_SSSE3 PackedString packStringSsse3(uint8_t* tile, const uint8_t* chars, uint3
     const uint8_t* const safeGlyphs = safe ? font.glyphs + 2 * firstRow : font.glyphs;
     const uint32_t advance = advances.widest, pitch = advance + gap;
     const bool fixedPitch = safe && place.leftCut == 0 && advances.narrowest == advance && advance != 0 &&
-                            advance <= kMostColumns && pitch <= 16 && count != 0 &&
-                            pitch * (count - 1) + advance <= limit;
+                            advance <= kMostColumns && pitch <= 16 && count != 0;
     if (fixedPitch && allPrintable(chars, count)) {
+        // The glyphs wholly inside the span, then, as the string walk does,
+        // the one the right edge cuts, unless the span stops short of the
+        // edge or x wraps before the string ends.
+        const uint32_t fitting = limit < advance ? 0 : (limit - advance) / pitch + 1;
+        const uint32_t shown = fitting < count ? fitting : count;
+        uint32_t cut = 0, end = shown == 0 ? 0 : pitch * (shown - 1) + advance;
+        if (shown != count) {
+            const uint32_t column = pitch * shown;
+            if (limit != place.room ||
+                charactersWrap(chars, shown, count, gap, font.advances, int64_t{place.x} + column))
+                return {false, 0};
+            if (column < place.room) cut = place.room - column, end = place.room;
+        }
+        if (end == 0) return {true, 0};
         PackWindow window =
-            pitch == 8 ? packAligned<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance)
-                       : packFixedPitch<Colors>(words, chars, count, safeGlyphs, font.bytesPerGlyph, advance, pitch);
-        const uint32_t end = pitch * (count - 1) + advance;
+            packPitched<Colors>(words, chars, shown, safeGlyphs, font.bytesPerGlyph, advance, pitch, cut);
         window.finish(words, tile, end);
         return {true, end};
     }
