@@ -25,6 +25,16 @@ namespace quorvan {
 #define QUORVAN_SSE 1
 #endif
 
+// The target attribute of an SSE2 or SSSE3 form: on x86 the function is
+// compiled for that extension alone; in WebAssembly the whole build has them.
+#if defined(QUORVAN_X86)
+#define QUORVAN_TARGET_SSE2 __attribute__((target("sse2")))
+#define QUORVAN_TARGET_SSSE3 __attribute__((target("ssse3")))
+#else
+#define QUORVAN_TARGET_SSE2
+#define QUORVAN_TARGET_SSSE3
+#endif
+
 enum class CpuFeature { Sse2, Ssse3, Avx2, Avx512Vbmi, Neon, Sve, Simd128 };
 
 // Whether the running CPU has `feature`; each architecture answers for its

@@ -14,7 +14,7 @@
 namespace quorvan {
 
 template <uint32_t Bytes>
-__attribute__((target("sse2"))) inline __m128i loadBlock(const uint8_t* p) {
+QUORVAN_TARGET_SSE2 inline __m128i loadBlock(const uint8_t* p) {
     static_assert(Bytes == 4 || Bytes == 8 || Bytes == 16);
     if constexpr (Bytes == 16) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -28,7 +28,7 @@ __attribute__((target("sse2"))) inline __m128i loadBlock(const uint8_t* p) {
 }
 
 template <uint32_t Bytes>
-__attribute__((target("sse2"))) inline void storeBlock(uint8_t* p, __m128i v) {
+QUORVAN_TARGET_SSE2 inline void storeBlock(uint8_t* p, __m128i v) {
     static_assert(Bytes == 4 || Bytes == 8 || Bytes == 16);
     if constexpr (Bytes == 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);

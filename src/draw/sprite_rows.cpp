@@ -123,7 +123,7 @@ __attribute__((target("avx2"), noinline)) void drawRowsOf(uint8_t* destination, 
 // The SSE2 form must not execute AVX instructions, so its functions are
 // compiled for SSE2 alone.
 template <Rows Kind>
-__attribute__((target("sse2"), noinline)) void drawRowsSse2Of(uint8_t* destination, size_t destinationStride,
+QUORVAN_TARGET_SSE2 __attribute__((noinline)) void drawRowsSse2Of(uint8_t* destination, size_t destinationStride,
                                                               const uint8_t* source, size_t sourceStride,
                                                               uint32_t count, uint32_t rows) {
     using Block = SseBlock<16>;
@@ -143,7 +143,7 @@ __attribute__((target("sse2"), noinline)) void drawRowsSse2Of(uint8_t* destinati
     }
 }
 
-__attribute__((target("sse2"))) void drawRowsSse2(uint8_t* destination, size_t destinationStride,
+QUORVAN_TARGET_SSE2 void drawRowsSse2(uint8_t* destination, size_t destinationStride,
                                                   const uint8_t* source, size_t sourceStride, uint32_t count,
                                                   uint32_t rows) {
     if (count < 16) return drawNarrowRows(destination, destinationStride, source, sourceStride, count, rows);
@@ -151,7 +151,7 @@ __attribute__((target("sse2"))) void drawRowsSse2(uint8_t* destination, size_t d
     rowsOf(destination, destinationStride, source, sourceStride, count, rows);
 }
 
-__attribute__((target("sse2"))) void drawRowSse2(uint8_t* destination, const uint8_t* source, uint32_t count) {
+QUORVAN_TARGET_SSE2 void drawRowSse2(uint8_t* destination, const uint8_t* source, uint32_t count) {
     drawRowsSse2(destination, 0, source, 0, count, 1);
 }
 

@@ -40,17 +40,17 @@ uint8_t mergeLanes(const uint16_t (&best)[Lanes], const uint16_t (&index)[Lanes]
 namespace {
 
 // Eight candidates' components as 16-bit lanes.
-__attribute__((target("sse2"))) inline __m128i widen8(const uint8_t* p) {
+QUORVAN_TARGET_SSE2 inline __m128i widen8(const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
 }
 
-__attribute__((target("sse2"))) inline __m128i absDiff8(__m128i a, __m128i b) {
+QUORVAN_TARGET_SSE2 inline __m128i absDiff8(__m128i a, __m128i b) {
     return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_sub_epi16(b, a));
 }
 
 }  // namespace
 
-__attribute__((target("sse2"))) uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target,
+QUORVAN_TARGET_SSE2 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target,
                                                   uint8_t weight) {
     const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
     const __m128i tr = _mm_set1_epi16(target.red);

@@ -98,7 +98,7 @@ alignas(32) constexpr VectorTables kVectorTables = makeVectorTables();
 // dwords 2 and 3 move by 4 bits with an unpack, for want of a variable
 // shift.
 template <TextColors Colors>
-__attribute__((target("ssse3"))) inline void spreadTwoRows(__m128i bytes, __m128i gather, __m128i shift, __m128i keep,
+QUORVAN_TARGET_SSSE3 inline void spreadTwoRows(__m128i bytes, __m128i gather, __m128i shift, __m128i keep,
                                                            uint8_t* target, size_t stride) {
     const __m128i even = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.even));
     const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.odd));
@@ -112,7 +112,7 @@ __attribute__((target("ssse3"))) inline void spreadTwoRows(__m128i bytes, __m128
 }
 
 template <TextColors Colors>
-__attribute__((target("ssse3"))) void spreadSsse3(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed,
+QUORVAN_TARGET_SSSE3 void spreadSsse3(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed,
                                                   uint32_t count, uint32_t firstRow, uint32_t rowCount,
                                                   const SpreadFont& font) {
     const uint32_t rowBytes = font.rowBytes;

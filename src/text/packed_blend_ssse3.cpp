@@ -18,7 +18,7 @@
 namespace quorvan::text {
 namespace {
 
-#define QV_SSSE3 __attribute__((target("ssse3")))
+#define QV_SSSE3 QUORVAN_TARGET_SSSE3
 
 // Bytes of `table` picked by `indices`, every index below 16. WebAssembly's
 // swizzle takes them as they are; the SSE header's form would mask them.

@@ -21,7 +21,7 @@ namespace {
 
 using namespace packing;
 
-#define QV_SSSE3 __attribute__((target("ssse3")))
+#define QV_SSSE3 QUORVAN_TARGET_SSSE3
 
 // The 16 row words of one word of the pack step.
 struct Rows16 {

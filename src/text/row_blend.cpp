@@ -26,7 +26,7 @@ void blendPortable(uint8_t* destination, const uint8_t* values, uint32_t count, 
 
 #ifdef QUORVAN_SSE
 
-__attribute__((target("ssse3"))) inline void blend16(uint8_t* destination, const uint8_t* values, __m128i palette) {
+QUORVAN_TARGET_SSSE3 inline void blend16(uint8_t* destination, const uint8_t* values, __m128i palette) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
     __m128i colors = _mm_shuffle_epi8(palette, v);
@@ -35,7 +35,7 @@ __attribute__((target("ssse3"))) inline void blend16(uint8_t* destination, const
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), out);
 }
 
-__attribute__((target("ssse3"))) void blendSsse3(uint8_t* destination, const uint8_t* values, uint32_t count,
+QUORVAN_TARGET_SSSE3 void blendSsse3(uint8_t* destination, const uint8_t* values, uint32_t count,
                                                  const uint8_t* palette) {
     if (count < 16) return blendPortable(destination, values, count, palette);
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette));
