@@ -124,8 +124,8 @@ __attribute__((target("avx2"), noinline)) void drawRowsOf(uint8_t* destination, 
 // compiled for SSE2 alone.
 template <Rows Kind>
 QUORVAN_TARGET_SSE2 __attribute__((noinline)) void drawRowsSse2Of(uint8_t* destination, size_t destinationStride,
-                                                              const uint8_t* source, size_t sourceStride,
-                                                              uint32_t count, uint32_t rows) {
+                                                                  const uint8_t* source, size_t sourceStride,
+                                                                  uint32_t count, uint32_t rows) {
     using Block = SseBlock<16>;
     for (uint32_t r = 0; r < rows; ++r) {
         uint8_t* const to = destination + r * destinationStride;
@@ -143,9 +143,8 @@ QUORVAN_TARGET_SSE2 __attribute__((noinline)) void drawRowsSse2Of(uint8_t* desti
     }
 }
 
-QUORVAN_TARGET_SSE2 void drawRowsSse2(uint8_t* destination, size_t destinationStride,
-                                                  const uint8_t* source, size_t sourceStride, uint32_t count,
-                                                  uint32_t rows) {
+QUORVAN_TARGET_SSE2 void drawRowsSse2(uint8_t* destination, size_t destinationStride, const uint8_t* source,
+                                      size_t sourceStride, uint32_t count, uint32_t rows) {
     if (count < 16) return drawNarrowRows(destination, destinationStride, source, sourceStride, count, rows);
     SpriteRowsFunction rowsOf = count > 32 ? drawRowsSse2Of<Rows::kBlocks> : drawRowsSse2Of<Rows::kTwoBlocks>;
     rowsOf(destination, destinationStride, source, sourceStride, count, rows);

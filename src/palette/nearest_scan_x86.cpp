@@ -50,8 +50,7 @@ QUORVAN_TARGET_SSE2 inline __m128i absDiff8(__m128i a, __m128i b) {
 
 }  // namespace
 
-QUORVAN_TARGET_SSE2 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target,
-                                                  uint8_t weight) {
+QUORVAN_TARGET_SSE2 uint8_t scanSse2(const CandidatePlanes& planes, PaletteEntry target, uint8_t weight) {
     const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
     const __m128i tr = _mm_set1_epi16(target.red);
     const __m128i tg = _mm_set1_epi16(target.green);

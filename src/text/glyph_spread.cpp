@@ -99,7 +99,7 @@ alignas(32) constexpr VectorTables kVectorTables = makeVectorTables();
 // shift.
 template <TextColors Colors>
 QUORVAN_TARGET_SSSE3 inline void spreadTwoRows(__m128i bytes, __m128i gather, __m128i shift, __m128i keep,
-                                                           uint8_t* target, size_t stride) {
+                                               uint8_t* target, size_t stride) {
     const __m128i even = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.even));
     const __m128i odd = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.odd));
     const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kVectorTables.mask));
@@ -112,9 +112,8 @@ QUORVAN_TARGET_SSSE3 inline void spreadTwoRows(__m128i bytes, __m128i gather, __
 }
 
 template <TextColors Colors>
-QUORVAN_TARGET_SSSE3 void spreadSsse3(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed,
-                                                  uint32_t count, uint32_t firstRow, uint32_t rowCount,
-                                                  const SpreadFont& font) {
+QUORVAN_TARGET_SSSE3 void spreadSsse3(uint8_t* tile, uint32_t tileStride, const PlacedGlyph* placed, uint32_t count,
+                                      uint32_t firstRow, uint32_t rowCount, const SpreadFont& font) {
     const uint32_t rowBytes = font.rowBytes;
     const uint32_t end = firstRow + rowCount;
     if (rowBytes > 4) return spreadPortable<Colors>(tile, tileStride, placed, count, firstRow, rowCount, font);

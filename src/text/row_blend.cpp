@@ -36,7 +36,7 @@ QUORVAN_TARGET_SSSE3 inline void blend16(uint8_t* destination, const uint8_t* va
 }
 
 QUORVAN_TARGET_SSSE3 void blendSsse3(uint8_t* destination, const uint8_t* values, uint32_t count,
-                                                 const uint8_t* palette) {
+                                     const uint8_t* palette) {
     if (count < 16) return blendPortable(destination, values, count, palette);
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette));
     uint32_t i = 0;

@@ -82,7 +82,8 @@ void pictureSize(EmulatedPc& pc, uint16_t& width, uint16_t& height) {
 }
 
 const uint8_t* ShownLines::whole() const {
-    if (raster_ || text_ || !memory_ || height_ == 0 || stride_ != width_ || lineCompare_ < height_ - 1u) return nullptr;
+    if (raster_ || text_ || !memory_ || height_ == 0 || stride_ != width_ || lineCompare_ < height_ - 1u)
+        return nullptr;
     if (start_ + uint64_t{height_} * width_ > memorySize_) return nullptr;
     return memory_ + start_;
 }
@@ -130,7 +131,8 @@ void scanoutRgb24(EmulatedPc& pc, uint8_t* out) {
     const Rgb24Table table = rgb24Table(shownPalette(pc));
     const Rgb24RowFunction row = pixelFormatKernel().rgb24;
     const size_t lineBytes = size_t{lines.width()} * 3;
-    if (const uint8_t* whole = lines.whole()) return row(whole, size_t{lines.width()} * lines.height(), table.packed.data(), out);
+    if (const uint8_t* whole = lines.whole())
+        return row(whole, size_t{lines.width()} * lines.height(), table.packed.data(), out);
     for (uint32_t y = 0; y < lines.height(); ++y)
         row(lines.line(y), lines.width(), table.packed.data(), out + y * lineBytes);
 }
