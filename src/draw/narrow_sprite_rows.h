@@ -75,7 +75,7 @@ inline void drawEightBytePairs(uint8_t* destination, size_t destinationStride, c
     for (; r + 2 <= rows; r += 2, destination += 2 * destinationStride, source += 2 * sourceStride) {
         const v128_t s = wasm_v128_load64_lane(source + sourceStride, wasm_v128_load64_zero(source), 1);
         const v128_t d = wasm_v128_load64_lane(destination + destinationStride, wasm_v128_load64_zero(destination), 1);
-        const v128_t v = wasm_v128_or(wasm_v128_and(wasm_i8x16_eq(s, wasm_i8x16_splat(0)), d), s);
+        const v128_t v = SseBlock<16>::select(s, d);
         wasm_v128_store64_lane(destination, v, 0);
         wasm_v128_store64_lane(destination + destinationStride, v, 1);
     }

@@ -19,14 +19,12 @@
 namespace quorvan::draw {
 namespace {
 
-inline v128_t load(const uint8_t* p) { return wasm_v128_load(p); }
-inline void store(uint8_t* p, v128_t v) { wasm_v128_store(p, v); }
-
-// The source byte where it is not 0, else the destination byte: where the
-// source is 0, OR-ing it into the kept destination changes nothing.
-inline v128_t select(v128_t source, v128_t destination) {
-    return wasm_v128_or(wasm_v128_and(wasm_i8x16_eq(source, wasm_i8x16_splat(0)), destination), source);
-}
+// The 16-byte blocks of the narrow rows (narrow_sprite_rows.h), whose
+// select the SSE header makes the same three vector operations.
+using Block = SseBlock<16>;
+inline v128_t load(const uint8_t* p) { return Block::load(p); }
+inline void store(uint8_t* p, v128_t v) { Block::store(p, v); }
+inline v128_t select(v128_t source, v128_t destination) { return Block::select(source, destination); }
 
 // Four blocks of 16 at `first`, `first` + 16, `last` and `last` + 16
 // (any of them may overlap), all loaded before any is stored.
@@ -39,15 +37,6 @@ inline void drawFour(uint8_t* destination, const uint8_t* source, uint32_t first
     store(destination + first + 16, select(s1, d1));
     store(destination + last, select(s2, d2));
     store(destination + last + 16, select(s3, d3));
-}
-
-// 16 to 32 bytes.
-inline void drawTwoBlocks(uint8_t* destination, const uint8_t* source, uint32_t count) {
-    const uint32_t last = count - 16;
-    const v128_t s0 = load(source), s1 = load(source + last);
-    const v128_t d0 = load(destination), d1 = load(destination + last);
-    store(destination, select(s0, d0));
-    store(destination + last, select(s1, d1));
 }
 
 // 32 to 48 bytes.
@@ -79,7 +68,7 @@ __attribute__((noinline)) void drawRowsOf(uint8_t* destination, size_t destinati
                                           size_t sourceStride, uint32_t count, uint32_t rows) {
     for (uint32_t r = 0; r < rows; ++r, destination += destinationStride, source += sourceStride) {
         if constexpr (Kind == Rows::kTwo) {
-            drawTwoBlocks(destination, source, count);
+            drawTwoBlocks<Block>(destination, source, count);  // 16 to 32 bytes
         } else if constexpr (Kind == Rows::kThree) {
             drawThreeBlocks(destination, source, count);
         } else if constexpr (Kind == Rows::kFour) {
