@@ -58,7 +58,10 @@ inline bool sixtyFourAre(const uint8_t* indices, v128_t same) {
     return wasm_i8x16_all_true(wasm_v128_and(wasm_v128_and(a, b), wasm_v128_and(c, d)));
 }
 
-constexpr uint64_t kEveryByte = 0x0101010101010101u;
+// Whether the 16 indices in `low` and `high` are all one index.
+inline bool oneIndex(uint64_t low, uint64_t high) {
+    return low == high && low == (low & 0xFFu) * 0x0101010101010101u;
+}
 
 // The XRGB form; `WithPairs` for calls long enough to ask the pair cache.
 template <bool WithPairs>
@@ -69,7 +72,7 @@ void xrgbRuns(const uint8_t* indices, size_t count, const uint32_t* table, uint3
     size_t i = 0;
     while (i + 16 <= count) {
         uint64_t low = eightIndices(indices + i), high = eightIndices(indices + i + 8);
-        if (low == high && low == (low & 0xFFu) * kEveryByte) {
+        if (oneIndex(low, high)) {
             const v128_t colour = wasm_i32x4_splat(table[low & 0xFFu]);
             storeSixteen(out + i, colour);
             i += 16;
@@ -108,7 +111,7 @@ void xrgbRuns(const uint8_t* indices, size_t count, const uint32_t* table, uint3
             if (i + 16 > count) break;
             low = eightIndices(indices + i);
             high = eightIndices(indices + i + 8);
-            if (low == high && low == (low & 0xFFu) * kEveryByte) break;
+            if (oneIndex(low, high)) break;
         }
     }
     xrgbPlain(indices + i, count - i, table, out + i);

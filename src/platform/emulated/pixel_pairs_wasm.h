@@ -7,8 +7,9 @@
 // Two costs decide when the pairs are used, both measured under node. The
 // check that a call's table is still the one they were made of compares
 // 1 KiB, which costs what the pairs save over some 500 pixels: only calls of
-// whole frames (the canvas's) ask, a scan-out's rows never do, and a call
-// asks only once it has looked up kAskEvery mixed pixels. Building them
+// whole frames ask (the canvas's, and a scan-out's whose lines follow each
+// other in memory), single rows never do, and a call asks only once it has
+// looked up kAskEvery mixed pixels. Building them
 // costs what they save over about 80000 pixels, so a table that changes
 // every frame (a program cycling its palette) has its pixels looked up
 // singly until that many have been looked up with the same table.
