@@ -8,7 +8,7 @@
 
 namespace quorvan::emulated {
 
-ShownLines::ShownLines(EmulatedPc& pc) : pc_(pc) {
+ShownLines::ShownLines(EmulatedPc& pc) {
     // Pixels a banked program drew through the A000h window reach video
     // memory before they are shown.
     pc.bios().syncBankWindow();

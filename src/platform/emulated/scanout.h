@@ -40,7 +40,6 @@ public:
 private:
     const uint8_t* graphicsLine(uint32_t y);
 
-    EmulatedPc& pc_;
     DisplayKind kind_;
     uint16_t width_, height_;
     // Graphics: the memory shown, its scan-line length, the display start
