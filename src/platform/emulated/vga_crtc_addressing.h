@@ -1,7 +1,8 @@
 // How the CRT controller turns its character counter into a display memory
 // address: doubleword (underline location bit 6), word (mode control bit 6
 // clear, with bit 5 choosing counter bit 13 or 15 for address bit 0) or
-// byte addressing. The graphics and the text raster both read memory so.
+// byte addressing; and where the line compare splits the picture. The
+// graphics and the text raster both read memory so.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,20 @@ struct CrtcAddressing {
         if (doubleword) return counter << 2;
         if (word) return (counter << 1) | ((counter >> wrapBit) & 1);
         return counter;
+    }
+};
+
+// Where the picture's scan line `scan` is read from: below the line compare
+// the picture starts again from address 0 (and the rasters drop the row
+// scan preset and, where mode control bit 5 says so, the panning there).
+struct SplitScan {
+    uint32_t scan;  // below the split, counted from the line after it
+    uint32_t base;  // the start address
+    bool below;
+
+    static SplitScan of(uint32_t scan, uint32_t start, uint32_t lineCompare) {
+        if (scan <= lineCompare) return {scan, start, false};
+        return {scan - lineCompare - 1, 0, true};
     }
 };
 

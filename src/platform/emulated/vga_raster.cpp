@@ -85,17 +85,11 @@ void VgaRaster::line(uint32_t y, uint8_t* out) {
     // The first scan line of picture line y; below the line compare the
     // picture starts again from address 0 (unpanned where mode control bit
     // 5 says so).
-    uint32_t scan = y * linesPerPicture_;
-    uint32_t base = start_;
-    uint8_t pan = pan_;
-    if (scan > lineCompare_) {
-        scan -= lineCompare_ + 1;
-        base = 0;
-        if (!panBelowSplit_) pan = 0;
-    }
-    uint32_t row = scan / doubleScan_;
-    uint32_t rowScan = row % scansPerRow_;
-    uint32_t counter = base + (row / scansPerRow_) * rowStep_;
+    const SplitScan at = SplitScan::of(y * linesPerPicture_, start_, lineCompare_);
+    const uint8_t pan = at.below && !panBelowSplit_ ? 0 : pan_;
+    const uint32_t row = at.scan / doubleScan_;
+    const uint32_t rowScan = row % scansPerRow_;
+    const uint32_t counter = at.base + (row / scansPerRow_) * rowStep_;
     uint8_t* px = pixels_.data();
     uint8_t cell[4];
     uint32_t skip;

@@ -58,19 +58,12 @@ void VgaTextRaster::line(uint32_t y, uint8_t* out) {
     }
     // Below the line compare the picture starts again from address 0 and
     // row scan 0.
-    uint32_t scan = y * doubleScan_;
-    uint32_t base = start_;
-    uint32_t preset = presetRowScan_;
-    unsigned pan = pan_;
-    if (scan > lineCompare_) {
-        scan -= lineCompare_ + 1;
-        base = 0;
-        preset = 0;
-        if (!panBelowSplit_) pan = 0;
-    }
-    const uint32_t row = scan / doubleScan_ + preset;
+    const SplitScan at = SplitScan::of(y * doubleScan_, start_, lineCompare_);
+    const uint32_t preset = at.below ? 0 : presetRowScan_;
+    const unsigned pan = at.below && !panBelowSplit_ ? 0 : pan_;
+    const uint32_t row = at.scan / doubleScan_ + preset;
     const uint32_t rowScan = row % scansPerRow_;
-    const uint32_t first = base + (row / scansPerRow_) * rowStep_;
+    const uint32_t first = at.base + (row / scansPerRow_) * rowStep_;
     const bool cursorRow = cursorShown_ && cursorStart_ <= rowScan && rowScan <= cursorEnd_;
     const bool underlineRow = rowScan == underline_;
     const bool split = fontA_ != fontB_;
